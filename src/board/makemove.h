@@ -1,0 +1,33 @@
+#pragma once
+// Making and taking back moves in place. makeMove saves what cannot be
+// recomputed cheaply in an UndoRecord and updates every field of the Position
+// by differences; unmakeMove restores keys and sums from the record. The null
+// move changes only the side to move, the en-passant square and the key.
+
+#include "board/position.h"
+
+namespace quendrel {
+
+struct UndoRecord {
+    uint64_t hashKey;
+    uint64_t pawnKey;
+    int32_t openingScore;
+    int32_t endgameScore;
+    int32_t captured;  // code on the to square, 0 if none (also for en passant)
+    int32_t epSquare;
+    int32_t castleRights;
+};
+
+// ANDed into the castling rights for the from and to square of every move.
+extern const uint8_t castleMask[64];
+
+// The move must be pseudo-legal. Returns false only for a castling move out
+// of, through or into check; the position is then exactly as before.
+bool makeMove(Position& pos, Move m, UndoRecord& undo);
+void unmakeMove(Position& pos, Move m, const UndoRecord& undo);
+
+// Returns the en-passant square that was set before the null move.
+Square makeNullMove(Position& pos);
+void unmakeNullMove(Position& pos, Square savedEpSquare);
+
+}  // namespace quendrel

@@ -1,0 +1,84 @@
+#pragma once
+// The one mutable board state. The same position is kept three ways at once:
+// bitboards by colour and type, a board of piece codes, and per-code piece
+// lists. Beside them: side to move, en-passant square, castling rights, the
+// whole-position and pawn-only Zobrist keys, the two piece-square sums the
+// evaluation starts from, and the repetition table of earlier positions.
+
+#include <string>
+#include <string_view>
+
+#include "board/geometry.h"
+#include "core/types.h"
+
+namespace quendrel {
+
+// Open addressing over 1024 slots: home slot key & 1023, then steps of 7.
+// A slot with count 0 is free; popped keys stay behind with count 0.
+constexpr int32_t RepetitionSlots = 1024;
+
+struct RepetitionTable {
+    uint8_t repCount[RepetitionSlots];
+    uint64_t repKey[RepetitionSlots];
+};
+
+struct Position {
+    Bitboard byColour[2];
+    Bitboard byType[8];         // entries 1..6 used
+    int32_t board[64];          // PieceCode per square
+    int32_t pieceList[16][16];  // squares of each code's pieces, first pieceCount valid
+    int32_t listIndex[64];      // position of a square's piece inside its list
+    int32_t pieceCount[16];
+    int32_t sideToMove;
+    int32_t epSquare;  // square passed over by the last double step, or NoSquare
+    int32_t kingSquare[2];
+    int32_t castleRights;
+    uint64_t hashKey;
+    uint64_t pawnKey;
+    int32_t openingScore;  // piece-square sums, white positive
+    int32_t endgameScore;
+    RepetitionTable repetitions;
+};
+
+inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+inline Bitboard occupancy(const Position& pos) { return pos.byColour[White] | pos.byColour[Black]; }
+inline Bitboard pieces(const Position& pos, Colour c, PieceType t) { return pos.byColour[c] & pos.byType[t]; }
+inline Bitboard queenAttacks(const Position& pos, Square s) { return queenAttacks(occupancy(pos), s); }
+
+// Outcome of loading a FEN: on failure the position is left untouched and
+// error says what was wrong with the text.
+struct FenResult {
+    bool ok;
+    std::string error;
+};
+
+// Loads a FEN (six fields; the two move counters may be missing and are not
+// read). Malformed text is rejected; castling rights without king and rook on
+// their home squares, and an en-passant square no double step can have left,
+// are dropped.
+FenResult parseFen(Position& pos, std::string_view fen);
+void setStartPosition(Position& pos);
+
+// Rebuilds every derived field from board, sideToMove, epSquare and
+// castleRights, and empties the repetition table.
+void recomputeFromBoard(Position& pos);
+
+// From-scratch keys, for the rebuild and for consistency checks.
+uint64_t computeHashKey(const Position& pos);
+uint64_t computePawnKey(const Position& pos);
+
+void pushRepetition(Position& pos, uint64_t key);
+void popRepetition(Position& pos, uint64_t key);
+bool isRepeated(const Position& pos, uint64_t key);
+void clearRepetitions(Position& pos);
+
+// The FEN text of the position (move counters written as "0 1").
+std::string toFen(const Position& pos);
+
+// Every invariant of the record (bitboards against the board, lists, counts,
+// king squares, keys and sums against their from-scratch values). Returns an
+// empty string when consistent, else the first broken invariant.
+std::string checkConsistency(const Position& pos);
+
+}  // namespace quendrel

@@ -1,0 +1,19 @@
+#pragma once
+// Zobrist keys, drawn once at start-up from MT19937 (seed 5489). Each 64-bit
+// key takes two outputs, high half first, in a fixed order: pieces by code
+// 0..15 and square, then castling rights 0..15, en-passant squares, side.
+
+#include "core/types.h"
+
+namespace quendrel {
+
+extern uint64_t zobristPiece[16][64];
+extern uint64_t zobristCastle[16];
+extern uint64_t zobristEnPassant[64];
+extern uint64_t zobristSide;
+
+// The reference Mersenne Twister; seeds itself with 5489 on first call.
+uint32_t randomU32();
+void initHashKeys();
+
+}  // namespace quendrel

@@ -1,0 +1,13 @@
+#pragma once
+// Candidate checking moves for the quiescence search: moves onto squares from
+// which the piece would attack the enemy king, and every move of an own piece
+// standing on a line from that king (possible discovered checks). A superset:
+// the consumer makes each move and keeps those that give check.
+
+#include "movegen/generators.h"
+
+namespace quendrel {
+
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets);
+
+}  // namespace quendrel

@@ -1,0 +1,41 @@
+#pragma once
+// The search state: the one Position, the per-ply records, the limits set by
+// "go", node counters, killers and the table age. Created once at start-up
+// and lent by reference to the command loop and the search.
+
+#include "board/position.h"
+#include "eval/evaluate.h"
+
+namespace quendrel {
+
+struct EngineContext;
+
+// Called by the search at its node-count checkpoints so that the front end
+// can read "stop", "isready" and "quit" while a search runs. It may clear
+// searching to end the search.
+using InputPoll = void (*)(EngineContext& ctx);
+
+struct EngineContext {
+    PlyEntry plyStack[MaxPly];
+    PlyEntry* currentPly = plyStack;
+    Position position;
+    uint8_t searching = 1;
+    Move rootBestMove = NoMove;
+    int32_t selDepth = 0;
+    uint64_t quiesceNodes = 0;
+    uint64_t searchNodes = 0;
+    int32_t timeBudgetMs = -1;
+    int32_t clockMs = -1;
+    int32_t maxDepth = 100;
+    int64_t startTimeMs = 0;
+    Move killers[MaxPly][2];
+    uint8_t hashAge = 0;
+
+    InputPoll pollInput = nullptr;  // null: no input is looked at while searching
+    bool quitRequested = false;     // "quit" arrived during a search
+    bool silent = false;            // no "info" lines (bench, tests)
+};
+
+inline int32_t plyIndex(const EngineContext& ctx) { return static_cast<int32_t>(ctx.currentPly - ctx.plyStack); }
+
+}  // namespace quendrel

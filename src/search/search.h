@@ -1,0 +1,13 @@
+#pragma once
+// The main alpha-beta search below the root (fail-soft PVS). Depth is in
+// eighths of a ply.
+
+#include "search/context.h"
+
+namespace quendrel {
+
+enum NodeType : int32_t { AllNode = -1, PvNode = 0, CutNode = 1 };
+
+int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull, NodeType nodeType);
+
+}  // namespace quendrel

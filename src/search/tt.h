@@ -1,0 +1,55 @@
+#pragma once
+// The transposition table: 16-byte slots in buckets of four (64 bytes, one
+// cache line). A key's bucket starts at slot (key & indexMask); the full key
+// is compared inside it. Replacement: the slot holding the same key, else the
+// first slot of an earlier search, else the shallowest slot of this search if
+// the new result is at least as deep. Mate scores are stored as they are:
+// every score is relative to its own node.
+
+#include <cstddef>
+
+#include "core/types.h"
+
+namespace quendrel {
+
+constexpr uint8_t UpperBound = 1;
+constexpr uint8_t LowerBound = 2;
+constexpr uint8_t Exact = 3;
+
+struct HashEntry {
+    uint64_t key;
+    int32_t score;
+    Move move;
+    uint8_t depth;  // whole plies
+    uint8_t flags;  // bits 0-1 bound, bits 3-7 age
+};
+static_assert(sizeof(HashEntry) == 16);
+
+inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
+inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
+
+struct TranspositionTable {
+    unsigned char* block = nullptr;
+    HashEntry* entries = nullptr;
+    int32_t log2Bytes = 0;
+    uint64_t indexMask = 0;
+};
+
+extern TranspositionTable transpositionTable;
+
+constexpr int32_t DefaultHashLog2 = 25;
+constexpr int32_t MinHashMb = 1;
+constexpr int32_t MaxHashMb = 8192;
+
+void allocateHash();
+// Rounds up to a power of two. On a failed allocation the old table stays
+// and false is returned.
+bool resizeHash(int32_t megabytes);
+void clearHash();
+
+const HashEntry* probeHash(uint64_t key);
+void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
+
+inline size_t hashBytes() { return size_t{1} << transpositionTable.log2Bytes; }
+
+}  // namespace quendrel

@@ -1,0 +1,7 @@
+#include "uci/engine.h"
+#include "uci/tools.h"
+
+int main(int argc, char** argv) {
+    if (argc > 1) return quendrel::runTool(argc, argv);
+    return quendrel::runEngine();
+}
