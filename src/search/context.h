@@ -39,3 +39,23 @@ struct EngineContext {
 inline int32_t plyIndex(const EngineContext& ctx) { return static_cast<int32_t>(ctx.currentPly - ctx.plyStack); }
 
 }  // namespace quendrel
+
+namespace quendrel {
+
+// Never plan to use the whole clock: pipes, the GUI and the operating system
+// need a share of it too.
+inline int32_t clockSafetyMarginMs(int32_t clockMs) {
+    const int32_t margin = 30 + clockMs / 20;
+    return margin < clockMs / 2 ? margin : clockMs / 2;
+}
+
+// A time budget never exceeds the remaining clock less the safety margin;
+// at least one millisecond is always granted. clockMs -1 means no clock.
+inline int32_t capToClock(int32_t budgetMs, int32_t clockMs) {
+    if (clockMs < 0 || budgetMs < 0) return budgetMs;
+    int32_t cap = clockMs - clockSafetyMarginMs(clockMs);
+    if (cap < 1) cap = 1;
+    return budgetMs < cap ? budgetMs : cap;
+}
+
+}  // namespace quendrel
