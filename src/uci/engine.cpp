@@ -1,5 +1,7 @@
 #include "uci/engine.h"
 
+#include <csignal>
+
 #include "board/geometry.h"
 #include "board/zobrist.h"
 #include "core/clock.h"
@@ -19,6 +21,11 @@ void initTables() {
 }
 
 int runEngine() {
+#ifdef SIGPIPE
+    // A GUI that closes its end while a reply is being written must not kill
+    // the engine with a signal: the write fails and the loop ends normally.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     initTables();
     allocateHash();
     // The one search state of the process. It holds the position, the ply
