@@ -1,5 +1,12 @@
 #include "core/platform.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
 // The build passes the project version; a bare compile still builds.
 #ifndef QUENDREL_VERSION
 #define QUENDREL_VERSION "unknown"
@@ -8,6 +15,13 @@
 namespace quendrel {
 
 namespace {
+
+#if defined(_WIN32)
+// The C runtime opens standard output in text mode, which writes every "\n"
+// as "\r\n". Switched to binary before main runs, the engine's replies and
+// tool outputs are the same bytes on every system (GUIs read either ending).
+[[maybe_unused]] const int outputMode = _setmode(_fileno(stdout), _O_BINARY);
+#endif
 
 // The extensions that change the code this engine compiles to, in the order
 // processors gained them. Each is known only through the compiler's macros.
