@@ -10,6 +10,10 @@ namespace quendrel {
 
 PawnEntry pawnTable[PawnTableSlots];
 
+// The filled marker lives in what would otherwise be padding: a slot stays
+// 24 bytes and the table 768 KB.
+static_assert(sizeof(PawnEntry) == 24);
+
 namespace {
 
 constexpr uint64_t PawnSlotMask = PawnTableSlots - 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "eval/pawns.h"
+#include "eval/pieces.h"
 #include "eval_support.h"
 
 namespace quendrel {
@@ -153,7 +154,7 @@ TEST(Evaluate, CastlingRightsAndShelter) {
         // King e1 with the rook on h1: without the king-side right the rook is
         // shut in; every shelter value is 0, so only the penalty differs.
         {"rook shut in on h1", "rnbqkbnr/pppppppp/8/8/8/5NB1/PPPPPPPP/RNBQK2R w K - 0 1", WhiteKingSide, 0, 400},
-        {"rook shut in on a1", "rnbqkbnr/pppppppp/8/8/8/1NB5/PPPPPPPP/R3KBNR w Q - 0 1", WhiteQueenSide, 0, 400},
+        {"rook shut in on a1", "rnbqkbnr/pppppppp/8/8/8/1NB5/PPPPPPPP/R2KQBNR w - - 0 1", WhiteQueenSide, 0, 400},
         // Black's penalty counts against black: seen from white to move the
         // evaluation rises without the right.
         // King e2 is off the back rank: no penalty without the right, and the
@@ -172,7 +173,24 @@ TEST(Evaluate, CastlingRightsAndShelter) {
 TEST(Evaluate, SideToMoveSign) {
     EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1").entry.staticEval, 30);
     EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1").entry.staticEval, -30);
-    EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPPPPPPP/RNBQKBNR w KQkq - 0 1").entry.hasPieces, 16);
+    EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPP1PPPP/RNBQKBNR w KQkq - 0 1").entry.hasPieces, 16);
+}
+
+// Beyond a phase of 24 only the opening half counts: the weights are not
+// pushed past the full opening set. Pawnless with the kings on e1 and e8 and
+// no back-rank rooks, the shelter terms cancel, so the opening half is the
+// piece-square sum plus the piece terms of both sides.
+TEST(Evaluate, PhaseIsCappedAtTheFullSet) {
+    const Position pos = load("qqq1k3/8/8/8/8/8/8/QQQQK3 w - - 0 1");
+    Bitboard attackedBy[2] = {0, 0};
+    const Bitboard kingZone[2] = {squareMasks[pos.kingSquare[White]].kingAttacks,
+                                  squareMasks[pos.kingSquare[Black]].kingAttacks};
+    int32_t opening = pos.openingScore;
+    int32_t endgame = pos.endgameScore;
+    evalPieces(pos, White, attackedBy, kingZone, opening, endgame);
+    evalPieces(pos, Black, attackedBy, kingZone, opening, endgame);
+    ASSERT_NE(opening, endgame) << "the halves must differ for the cap to show";
+    EXPECT_EQ(evaluateFresh(pos).entry.staticEval, opening + 30);
 }
 
 bool drawnByMaterial(const Position& pos) {
@@ -202,7 +220,6 @@ TEST(Evaluate, ColourSymmetry) {
         "6k1/8/8/8/8/8/8/3K3R w - - 0 1",
         "8/PPPPPPPP/8/2k5/8/8/8/K7 b - - 0 1",
         "2k5/8/8/8/8/8/8/4K2R b K - 0 1",
-        "8/2NNNNN1/2N3N1/2N1k1N1/2N1P1N1/2NNNNN1/8/K7 b - - 0 1",
         "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1",
         "4k3/8/8/8/8/8/8/4KB2 w - - 0 1",
     };

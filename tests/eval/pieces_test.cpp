@@ -106,12 +106,17 @@ TEST(PieceTerms, CompletesTheAttackSet) {
 }
 
 // Sixteen knights around a king plus a pawn in its zone make 17 attackers,
-// more than the scale has entries; the count is capped at the last entry, so
-// the king-attack term is 16 x 290 x 200 / 32. With knights only, the opening
-// half is 30 per square of mobility plus that term and the endgame 39 per
-// square.
+// more than the scale has entries. The loader refuses such a board (more than
+// 16 men), so it is set up square by square. The count is capped at the last
+// entry of the scale, so the king-attack term is 16 x 290 x 200 / 32. With
+// knights only, the opening half is 30 per square of mobility plus that term
+// and the endgame half 39 per square.
 TEST(PieceTerms, AttackerCountBeyondTheScaleIsCapped) {
-    const Position pos = load("8/2NNNNN1/2N3N1/2N1k1N1/2N1P1N1/2NNNNN1/8/K7 b - - 0 1");
+    Position pos = load("8/8/8/4k3/4P3/8/8/K7 b - - 0 1");
+    const Square ring[] = {18, 19, 20, 21, 22, 26, 30, 34, 38, 42, 46, 50, 51, 52, 53, 54};
+    for (Square s : ring) pos.board[s] = makePiece(White, Knight);
+    recomputeFromBoard(pos);
+    ASSERT_EQ(pos.pieceCount[makePiece(White, Knight)], 16);
     const PieceTerms t = termsOf(pos, White);
     ASSERT_EQ(t.endgame % 39, 0);
     const int32_t mobility = t.endgame / 39;
