@@ -36,13 +36,22 @@ const char* const BenchPositions[] = {
     "6k1/5ppp/8/8/8/8/1p3PPP/6K1 w - - 0 1",
 };
 
-void BM_Evaluate(benchmark::State& state) {
-    initSlidingTables();
-    initSquareTables();
-    initEvalTables();
-    initHashKeys();
+std::vector<Position> loadBenchPositions() {
+    static const bool tablesBuilt = [] {
+        initSlidingTables();
+        initSquareTables();
+        initEvalTables();
+        initHashKeys();
+        return true;
+    }();
+    (void)tablesBuilt;
     std::vector<Position> positions(std::size(BenchPositions));
     for (size_t i = 0; i < positions.size(); ++i) parseFen(positions[i], BenchPositions[i]);
+    return positions;
+}
+
+void BM_Evaluate(benchmark::State& state) {
+    const std::vector<Position> positions = loadBenchPositions();
     clearPawnTable();
     PlyEntry entry{};
     for (const Position& pos : positions) evaluate(pos, entry);
@@ -57,5 +66,22 @@ void BM_Evaluate(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Evaluate);
+
+}  // namespace
+
+namespace {
+
+// What a pawn-table miss costs: the structure computed from scratch.
+void BM_ComputePawnEntry(benchmark::State& state) {
+    const std::vector<Position> positions = loadBenchPositions();
+    size_t next = 0;
+    for (auto _ : state) {
+        const PawnEntry e = computePawnEntry(positions[next]);
+        benchmark::DoNotOptimize(e);
+        if (++next == positions.size()) next = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ComputePawnEntry);
 
 }  // namespace
