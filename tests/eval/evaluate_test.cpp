@@ -155,11 +155,11 @@ TEST(Evaluate, CastlingRightsAndShelter) {
         // shut in; every shelter value is 0, so only the penalty differs.
         {"rook shut in on h1", "rnbqkbnr/pppppppp/8/8/8/5NB1/PPPPPPPP/RNBQK2R w K - 0 1", WhiteKingSide, 0, 400},
         {"rook shut in on a1", "rnbqkbnr/pppppppp/8/8/8/1NB5/PPPPPPPP/R2KQBNR w - - 0 1", WhiteQueenSide, 0, 400},
-        // Black's penalty counts against black: seen from white to move the
-        // evaluation rises without the right.
         // King e2 is off the back rank: no penalty without the right, and the
         // right only adds the better king-side shelter (-90 against -540).
         {"king off the back rank", "rnbqkbnr/pppppppp/8/8/8/5NB1/PPPPKPPP/RNBQ3R w - - 0 1", WhiteKingSide, 0, 225},
+        // Black's penalty counts against black: seen from white to move the
+        // evaluation rises without the right.
         {"black rook shut in on h8", "rnbqk2r/pppppppp/5nb1/8/8/8/PPPPPPPP/RNBQKBNR w k - 0 1", BlackKingSide, 0,
          -400},
     };
