@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,7 +19,11 @@ struct ToolRun {
 };
 
 ToolRun runEvalTool(const std::string& input) {
-    const std::string path = ::testing::TempDir() + "quendrel_eval_tool_input.txt";
+    // A file of its own: ctest runs the cases of this binary side by side.
+    std::string path = ::testing::TempDir() + "quendrel_eval_input_XXXXXX";
+    const int fd = mkstemp(path.data());
+    if (fd < 0) return {{}, -1};
+    close(fd);
     {
         std::ofstream out(path, std::ios::binary);
         out << input;
