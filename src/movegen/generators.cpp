@@ -277,6 +277,7 @@ bool isPseudoLegalPawnMove(const Position& pos, Square from, Square to, MoveKind
     const Bitboard toBit = squareMasks[to].bit;
     const bool lastRank = relativeRank(us, rankOf(to)) == 7;
     const bool diagonal = (squareMasks[from].pawnAttacks[us] & toBit) != 0;
+    if (kind == Castling) return false;
     if (kind == EnPassant) return to == pos.epSquare && diagonal;
     if (lastRank != (kind == Promotion)) return false;
     if (diagonal) return (pos.byColour[them] & toBit) != 0;

@@ -5,62 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "board/makemove.h"
+#include "movegen/attacks.h"
 #include "movegen_helpers.h"
 
 namespace quendrel {
 namespace {
 
 using testing::loadFen;
-
-std::vector<int32_t> listAsSet(const Position& pos, PieceCode code) {
-    std::vector<int32_t> squares(pos.pieceList[code], pos.pieceList[code] + pos.pieceCount[code]);
-    std::sort(squares.begin(), squares.end());
-    return squares;
-}
-
-// The first difference between two positions, ignoring what the record may
-// leave stale: list order, list entries beyond the counts, listIndex of empty
-// squares, and keys in repetition slots whose count is 0.
-std::string difference(const Position& a, const Position& b) {
-    for (int32_t c = 0; c < 2; ++c) {
-        if (a.byColour[c] != b.byColour[c]) return "byColour[" + std::to_string(c) + "]";
-    }
-    for (int32_t t = 0; t < 8; ++t) {
-        if (a.byType[t] != b.byType[t]) return "byType[" + std::to_string(t) + "]";
-    }
-    for (Square s = 0; s < 64; ++s) {
-        if (a.board[s] != b.board[s]) return "board[" + std::to_string(s) + "]";
-        if (a.board[s] != NoPiece && a.pieceList[a.board[s]][a.listIndex[s]] != s) {
-            return "listIndex[" + std::to_string(s) + "] does not point back";
-        }
-    }
-    for (PieceCode p = 0; p < 16; ++p) {
-        if (a.pieceCount[p] != b.pieceCount[p]) return "pieceCount[" + std::to_string(p) + "]";
-        if (listAsSet(a, p) != listAsSet(b, p)) return "pieceList[" + std::to_string(p) + "]";
-    }
-    if (a.sideToMove != b.sideToMove) return "sideToMove";
-    if (a.epSquare != b.epSquare) return "epSquare";
-    if (a.kingSquare[White] != b.kingSquare[White] || a.kingSquare[Black] != b.kingSquare[Black]) {
-        return "kingSquare";
-    }
-    if (a.castleRights != b.castleRights) return "castleRights";
-    if (a.hashKey != b.hashKey) return "hashKey";
-    if (a.pawnKey != b.pawnKey) return "pawnKey";
-    if (a.openingScore != b.openingScore) return "openingScore";
-    if (a.endgameScore != b.endgameScore) return "endgameScore";
-    for (int32_t i = 0; i < RepetitionSlots; ++i) {
-        if (a.repetitions.repCount[i] != b.repetitions.repCount[i]) return "repCount[" + std::to_string(i) + "]";
-        if (a.repetitions.repCount[i] != 0 && a.repetitions.repKey[i] != b.repetitions.repKey[i]) {
-            return "repKey[" + std::to_string(i) + "]";
-        }
-    }
-    return "";
-}
 
 // Every pseudo-legal move, also those that leave the own king attacked:
 // the searches make and take back those too.
@@ -74,15 +28,18 @@ void roundTrips(Position& pos, int32_t plies, const std::string& line) {
         const Position before = pos;
         UndoRecord undo;
         if (!makeMove(pos, m, undo)) {
-            ASSERT_EQ(difference(pos, before), "") << here << " (refused castling)";
+            ASSERT_EQ(testing_support::positionDifference(pos, before), "") << here << " (refused castling)";
             continue;
         }
         ASSERT_EQ(checkConsistency(pos), "") << here;
         ASSERT_TRUE(isRepeated(pos, before.hashKey)) << here;
-        if (plies > 1) roundTrips(pos, plies - 1, here);
+        // Below a move that left the own king attacked the king could be
+        // taken, which no position allows; go deeper only after legal moves.
+        if (plies > 1 && !isInCheck(pos, before.sideToMove)) roundTrips(pos, plies - 1, here);
         if (::testing::Test::HasFatalFailure()) return;
         unmakeMove(pos, m, undo);
-        ASSERT_EQ(difference(pos, before), "") << here;
+        ASSERT_EQ(testing_support::positionDifference(pos, before), "") << here;
+        ASSERT_EQ(checkConsistency(pos), "") << here << " (after unmake)";
     }
 }
 

@@ -1,36 +1,23 @@
 #pragma once
-// Shared set-up for the move generation tests: the start-up tables (built
-// once per process, since the hash keys are drawn from a generator that is
-// never reseeded), FEN loading that fails the test on a bad text, and move
-// lists as text for readable comparisons.
+// Helpers for the move generation tests: move lists as text (with their
+// ordering keys) for readable comparisons, square names, and a clean history
+// table. The start-up tables are built by the test environment.
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "board/board_test_helpers.h"
 #include "board/position.h"
 #include "movegen/generators.h"
-#include "uci/engine.h"
 #include "uci/movetext.h"
 
 namespace quendrel::testing {
 
-inline void ensureTables() {
-    static const bool ready = (initTables(), true);
-    (void)ready;
-}
+using testing_support::loadFen;
 
-inline Position loadFen(const std::string& fen) {
-    ensureTables();
-    Position pos{};
-    const FenResult result = parseFen(pos, fen);
-    EXPECT_TRUE(result.ok) << fen << ": " << result.error;
-    return pos;
-}
-
-// Texts of the moves in list order, lower-case promotion letters kept as
-// written by moveToText.
+// Texts of the moves in list order, as moveToText writes them.
 inline std::vector<std::string> texts(const ScoredMove* list, int32_t n) {
     std::vector<std::string> out;
     for (int32_t i = 0; i < n; ++i) out.push_back(moveToText(list[i].move));

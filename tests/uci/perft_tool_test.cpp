@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -28,7 +29,9 @@ std::string readFile(const std::string& path) {
 // Arguments are passed through the shell, so a FEN given unquoted arrives as
 // separate words, as it does when typed.
 ToolRun runPerft(const std::string& arguments) {
-    const std::string errPath = ::testing::TempDir() + "quendrel_perft_stderr.txt";
+    // ctest runs tests in parallel processes: one file per process.
+    const std::string errPath =
+        ::testing::TempDir() + "quendrel_perft_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string(QUENDREL_BINARY) + " perft " + arguments + " 2>" + errPath;
     ToolRun run{-1, "", ""};
     FILE* pipe = popen(command.c_str(), "r");
@@ -39,6 +42,7 @@ ToolRun runPerft(const std::string& arguments) {
     const int raw = pclose(pipe);
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.err = readFile(errPath);
+    std::remove(errPath.c_str());
     return run;
 }
 
