@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <cstddef>
 
+#if defined(_WIN32)
+#include "uci/input_windows.h"
+#else
 #include <poll.h>
 #include <unistd.h>
+#endif
 
 namespace quendrel {
 
@@ -23,9 +27,14 @@ struct InputState {
 
 InputState input;
 
-// The platform part is these two functions. POSIX: poll() and read(). A
-// Windows version would use PeekNamedPipe for a pipe (GetNumberOfConsole
-// InputEvents for a console) and ReadFile.
+// The platform part is these two functions: poll() and read() here, the
+// pipe, console and file forms of uci/input_windows.h on Windows.
+#if defined(_WIN32)
+
+bool bytesWaiting(int fd) { return windows::bytesWaiting(fd); }
+size_t readBytes(int fd, char* out, size_t capacity) { return windows::readBytes(fd, out, capacity); }
+
+#else
 
 // True when a read would not block (data, end of input or an error).
 bool bytesWaiting(int fd) {
@@ -45,6 +54,8 @@ size_t readBytes(int fd, char* out, size_t capacity) {
     } while (n < 0 && errno == EINTR);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }
+
+#endif
 
 // Moves the next whole line out of the buffer.
 bool takeLine(std::string& line) {

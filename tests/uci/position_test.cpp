@@ -5,6 +5,7 @@
 
 #include "board/makemove.h"
 #include "command_fixture.h"
+#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "uci/movetext.h"
 
@@ -149,15 +150,16 @@ TEST_F(PositionCommand, LongShufflingGameStillSeesRepetitions) {
     EXPECT_FALSE(isRepeated(ctx->position, ctx->position.hashKey));
     EXPECT_FALSE(isRepeated(ctx->position, startKey));
 
-    // After the pawn moves, the shuffle repeats the position after 1. e4 e5.
-    run(line + " e2e4 e7e5" + KnightsShuffle);
+    // After the pawn moves, the shuffle repeats the positions after them.
+    run(line + " e2e4 e7e5" + KnightsShuffle + KnightsShuffle);
     EXPECT_TRUE(isRepeated(ctx->position, ctx->position.hashKey));
-    run(line + " e2e4 e7e5" + KnightsShuffle + " e1e2");
+    run(line + " e2e4 e7e5" + KnightsShuffle + KnightsShuffle + " e1e2");
     EXPECT_FALSE(isRepeated(ctx->position, ctx->position.hashKey));
 }
 
-// Kings and rooks wander without captures for thousands of plies, passing
-// through far more distinct positions than the repetition table has slots.
+// Kings and rooks wander without captures or checks for thousands of plies,
+// passing through far more distinct positions than the repetition table has
+// slots.
 TEST_F(PositionCommand, LongWanderingGameKeepsTheRecentHistory) {
     const std::string start = "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1";
     auto walk = std::make_unique<EngineContext>();
@@ -171,7 +173,12 @@ TEST_F(PositionCommand, LongWanderingGameKeepsTheRecentHistory) {
         Move quiet[MaxMoves];
         int32_t quietCount = 0;
         for (int32_t i = 0; i < n; ++i) {
-            if (walk->position.board[moveTo(moves[i])] == NoPiece) quiet[quietCount++] = moves[i];
+            if (walk->position.board[moveTo(moves[i])] != NoPiece) continue;
+            UndoRecord undo;
+            ASSERT_TRUE(makeMove(walk->position, moves[i], undo));
+            const bool check = isInCheck(walk->position, walk->position.sideToMove);
+            unmakeMove(walk->position, moves[i], undo);
+            if (!check) quiet[quietCount++] = moves[i];
         }
         ASSERT_GT(quietCount, 0);
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
