@@ -44,6 +44,8 @@ public:
     bool started() const { return pid_ > 0; }
     const std::string& startError() const { return startError_; }
     const std::string& commandLine() const { return commandLine_; }
+    // True once the engine's output has ended and every line was read.
+    bool outputClosed() const { return outputClosed_ && buffer_.empty(); }
 
     // Writes the line and a newline. False when the engine no longer reads.
     bool send(std::string_view line);
