@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 
 #include "board/makemove.h"
 #include "movegen/attacks.h"
@@ -25,28 +26,22 @@ int64_t steadyMs() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-void ensureTables() {
-    static const bool done = [] {
-        initTables();
-        return true;
-    }();
-    (void)done;
+// The half-move counter of a FEN (its fifth field), 0 when absent; the
+// engine library does not read it.
+int32_t fenHalfMoveClock(const std::string& fen) {
+    size_t at = 0;
+    for (int32_t field = 0; field < 4; ++field) {
+        at = fen.find(' ', fen.find_first_not_of(' ', at));
+        if (at == std::string::npos) return 0;
+    }
+    const size_t start = fen.find_first_not_of(' ', at);
+    if (start == std::string::npos) return 0;
+    return std::max(0, std::atoi(fen.c_str() + start));
 }
 
 std::string lowerCase(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
-}
-
-// The legal move whose coordinate text this is. Stricter than the engine's
-// own reader: a promotion must name its piece, and nothing may follow.
-Move findLegalMove(Position& pos, const std::string& text) {
-    Move moves[MaxMoves];
-    const int32_t count = generateLegalMoves(pos, moves);
-    const std::string wanted = lowerCase(text);
-    for (int32_t i = 0; i < count; ++i)
-        if (lowerCase(moveToText(moves[i])) == wanted) return moves[i];
-    return NoMove;
 }
 
 // The game as the referee sees it: the board, and the counters the engine
@@ -170,6 +165,23 @@ std::string answeredMove(const std::string& bestmoveLine) {
 
 }  // namespace
 
+void ensureEngineTables() {
+    static const bool done = [] {
+        initTables();
+        return true;
+    }();
+    (void)done;
+}
+
+Move legalMoveFromText(Position& pos, const std::string& text) {
+    Move moves[MaxMoves];
+    const int32_t count = generateLegalMoves(pos, moves);
+    const std::string wanted = lowerCase(text);
+    for (int32_t i = 0; i < count; ++i)
+        if (lowerCase(moveToText(moves[i])) == wanted) return moves[i];
+    return NoMove;
+}
+
 const char* endReasonName(EndReason reason) {
     switch (reason) {
         case EndReason::Checkmate: return "checkmate";
@@ -201,7 +213,7 @@ bool isFault(EndReason reason) {
 }
 
 GameRecord playGame(UciProcess& white, UciProcess& black, const GameConfig& config) {
-    ensureTables();
+    ensureEngineTables();
     GameRecord record;
     Game game;
     if (config.startFen.empty()) {
@@ -211,9 +223,10 @@ GameRecord playGame(UciProcess& white, UciProcess& black, const GameConfig& conf
         record.detail = "bad FEN " + config.startFen;
         return record;
     }
+    game.halfMoveClock = fenHalfMoveClock(config.startFen);
     game.keysSinceIrreversible.push_back(game.pos.hashKey);
     for (const std::string& text : config.opening) {
-        const Move m = findLegalMove(game.pos, text);
+        const Move m = legalMoveFromText(game.pos, text);
         if (m == NoMove) {
             record.reason = EndReason::BadOpening;
             record.detail = "opening move " + text + " is not legal";
@@ -263,7 +276,7 @@ GameRecord playGame(UciProcess& white, UciProcess& black, const GameConfig& conf
             return record;
         }
         const std::string text = answeredMove(*answer);
-        const Move m = findLegalMove(game.pos, text);
+        const Move m = legalMoveFromText(game.pos, text);
         if (m == NoMove) {
             lose(record, side, EndReason::IllegalMove, "\"" + *answer + "\" in " + toFen(game.pos));
             return record;

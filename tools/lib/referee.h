@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/position.h"
 #include "lib/uci_process.h"
 
 namespace quendrel::tooling {
@@ -68,6 +69,15 @@ bool isFault(EndReason reason);
 // Plays one game. Both engines must have finished their "uci" start
 // (startUciSession); "ucinewgame" is sent here.
 GameRecord playGame(UciProcess& white, UciProcess& black, const GameConfig& config);
+
+// Builds the engine library's tables once (thread-safe); needed before any
+// Position is loaded. playGame calls it itself.
+void ensureEngineTables();
+
+// The legal move of the position whose coordinate text this is, or NoMove.
+// Stricter than the engine's own reader: a promotion must name its piece (in
+// either case) and nothing may follow the move.
+Move legalMoveFromText(Position& pos, const std::string& text);
 
 // A few short, sound opening lines to vary the games.
 const std::vector<std::vector<std::string>>& builtInOpenings();
