@@ -28,7 +28,7 @@ while IFS= read -r line; do
         slow) sleep 0.5; echo "bestmove $2"; shift;;
         *) echo "info depth 1"; echo "bestmove $1 ponder a1a1";;
       esac
-      shift;;
+      [ $# -gt 0 ] && shift;;
   esac
 done
 )";
@@ -86,13 +86,13 @@ TEST(Referee, EndsGamesByTheRules) {
         {"fiftieth move", "7k/8/8/8/8/8/R7/K7 w - - 99 80", {}, {"a2b2"}, {}, 100, EndReason::FiftyMoves, D, -1, 1},
         {"capture resets the count", "7k/8/8/8/8/8/r7/KR6 w - - 99 80", {}, {"a1a2"}, {"h8g8"}, 2, EndReason::MoveCap,
          D, -1, 2},
-        {"king takes the last piece", "7k/8/8/8/8/8/1n6/K7 w - - 0 1", {}, {"a1b2"}, {}, 100,
+        {"king takes the last piece", "7k/8/8/8/8/8/1r6/K7 w - - 0 1", {}, {"a1b2"}, {}, 100,
          EndReason::InsufficientMaterial, D, -1, 1},
         {"bare kings", "8/8/8/4k3/8/8/8/4K3 w - - 0 1", {}, {}, {}, 100, EndReason::InsufficientMaterial, D, -1, 0},
         {"king and knight", "8/8/8/4k3/8/8/8/3NK3 w - - 0 1", {}, {}, {}, 100, EndReason::InsufficientMaterial, D, -1, 0},
-        {"bishops on one colour", "8/8/8/2b1k3/8/8/8/3BK3 w - - 0 1", {}, {}, {}, 100, EndReason::InsufficientMaterial,
+        {"bishops on one colour", "8/8/8/4k3/2b5/8/8/3BK3 w - - 0 1", {}, {}, {}, 100, EndReason::InsufficientMaterial,
          D, -1, 0},
-        {"bishops on both colours", "8/8/8/3bk3/8/8/8/3BK3 w - - 0 1", {}, {}, {}, 0, EndReason::MoveCap, D, -1, 0},
+        {"bishops on both colours", "8/8/8/2b1k3/8/8/8/3BK3 w - - 0 1", {}, {}, {}, 0, EndReason::MoveCap, D, -1, 0},
         {"two knights can still mate", "8/8/8/4k3/8/8/8/2NNK3 w - - 0 1", {}, {}, {}, 0, EndReason::MoveCap, D, -1, 0},
         {"a pawn can still mate", "8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", {}, {}, {}, 0, EndReason::MoveCap, D, -1, 0},
         {"move cap counts engine moves", "", {"e2e4"}, {"g1f3"}, {"e7e5", "b8c6"}, 3, EndReason::MoveCap, D, -1, 4},
@@ -110,7 +110,7 @@ TEST(Referee, EngineFaultsLoseTheGame) {
         {"black plays white's move", "", {}, {"e2e4"}, {"d2d4"}, 100, EndReason::IllegalMove, W, Black, 1},
         {"promotion without its piece", promotionFen, {}, {"e7e8"}, {}, 100, EndReason::IllegalMove, B, White, 0},
         {"promotion in lower case", promotionFen, {}, {"e7e8q"}, {"h8h7"}, 2, EndReason::MoveCap, D, -1, 2},
-        {"promotion in upper case", promotionFen, {}, {"e7e8N"}, {"h8h7"}, 2, EndReason::MoveCap, D, -1, 2},
+        {"promotion in upper case", promotionFen, {}, {"e7e8R"}, {"h8h7"}, 2, EndReason::MoveCap, D, -1, 2},
         {"exits when asked to move", "", {}, {"e2e4"}, {"crash"}, 100, EndReason::Crash, W, Black, 1},
         {"never answers", "", {}, {"silent"}, {}, 100, EndReason::NoAnswer, B, White, 0},
         {"answers after its flag fell", "", {}, {"e2e4"}, {"slow", "e7e5"}, 100, EndReason::TimeLoss, W, Black, 1},
@@ -122,7 +122,9 @@ TEST(Referee, EngineFaultsLoseTheGame) {
     for (const GameCase& c : cases) {
         const GameRecord r = play(c, clock);
         check(c, r);
-        if (c.loser >= 0) EXPECT_FALSE(r.lastGoCommand.empty()) << c.name;
+        if (c.loser >= 0) {
+            EXPECT_FALSE(r.lastGoCommand.empty()) << c.name;
+        }
     }
 }
 

@@ -205,8 +205,11 @@ TEST_F(Protocol, InfiniteSearchWaitsForStop) {
         EXPECT_FALSE(anyStartsWith(engine.readFor(HoldMs), "bestmove")) << c.position;
         engine.send("stop");
         const std::string move = bestMove(PromptMs);
-        if (*c.answer) EXPECT_EQ(move, c.answer) << c.position;
-        else EXPECT_TRUE(legalAfter("", {}, move)) << move;
+        if (*c.answer) {
+            EXPECT_EQ(move, c.answer) << c.position;
+        } else {
+            EXPECT_TRUE(legalAfter("", {}, move)) << move;
+        }
         EXPECT_TRUE(linesBeforeReady().empty()) << "a second answer after " << c.position;
     }
 }

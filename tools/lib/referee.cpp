@@ -57,7 +57,7 @@ void playMove(Game& game, Move m) {
     Position& pos = game.pos;
     const bool irreversible = typeOf(pos.board[moveFrom(m)]) == Pawn || pos.board[moveTo(m)] != NoPiece ||
                               moveKind(m) == EnPassant;
-    game.moves.push_back(moveToText(m));
+    game.moves.push_back(lowerCase(moveToText(m)));  // UCI writes promotions in lower case
     UndoRecord undo;
     makeMove(pos, m, undo);
     // Repetitions are counted here, over the whole game; the position's own
