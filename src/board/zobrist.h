@@ -14,6 +14,7 @@ extern uint64_t zobristSide;
 
 // The reference Mersenne Twister; seeds itself with 5489 on first call.
 uint32_t randomU32();
+// Draws the keys on its first call; later calls keep the keys already drawn.
 void initHashKeys();
 
 }  // namespace quendrel
