@@ -1,13 +1,47 @@
-#include <cstdio>
+// "quendrel eval": reads FEN lines on standard input and prints, for each,
+// "<staticEval> <inCheck> <hasPieces> <illegal>". A position whose side to
+// move attacks the other king is evaluated like any other (illegal = 1); a
+// FEN the loader rejects gives a line "error: <reason>". Blank lines are
+// skipped.
 
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "board/position.h"
+#include "eval/evaluate.h"
 #include "uci/tools.h"
 
 namespace quendrel {
 
-// Placeholder until the tool is built.
+namespace {
+
+std::string_view trimmed(std::string_view line) {
+    const auto first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = line.find_last_not_of(" \t\r\n");
+    return line.substr(first, last - first + 1);
+}
+
+}  // namespace
+
 int runEvalTool(int, char**) {
-    std::fprintf(stderr, "eval: not available yet\n");
-    return 2;
+    Position pos{};
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::string_view fen = trimmed(line);
+        if (fen.empty()) continue;
+        const FenResult loaded = parseFen(pos, fen);
+        if (!loaded.ok) {
+            std::printf("error: %s\n", loaded.error.c_str());
+            continue;
+        }
+        PlyEntry entry{};
+        const bool illegal = evaluate(pos, entry);
+        std::printf("%d %d %d %d\n", entry.staticEval, entry.inCheck, entry.hasPieces, illegal ? 1 : 0);
+    }
+    return 0;
 }
 
 }  // namespace quendrel

@@ -1,0 +1,108 @@
+#include "core/platform.h"
+
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#endif
+
+// The build passes the project version; a bare compile still builds.
+#ifndef QUENDREL_VERSION
+#define QUENDREL_VERSION "unknown"
+#endif
+
+namespace quendrel {
+
+namespace {
+
+#if defined(_WIN32)
+// The C runtime opens standard output in text mode, which writes every "\n"
+// as "\r\n". Switched to binary before main runs, the engine's replies and
+// tool outputs are the same bytes on every system (GUIs read either ending).
+[[maybe_unused]] const int outputMode = _setmode(_fileno(stdout), _O_BINARY);
+#endif
+
+// The extensions that change the code this engine compiles to, in the order
+// processors gained them. Each is known only through the compiler's macros.
+constexpr const char* cpuFeatures[] = {
+#if defined(__SSE4_2__)
+    "sse4.2",
+#endif
+#if defined(__POPCNT__)
+    "popcnt",
+#endif
+#if defined(__BMI__)
+    "bmi",
+#endif
+#if defined(__BMI2__)
+    "bmi2",
+#endif
+#if defined(__AVX2__)
+    "avx2",
+#endif
+#if defined(__AVX512F__)
+    "avx512f",
+#endif
+    nullptr,
+};
+
+constexpr const char* architecture() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return "x86-64";
+#elif defined(__aarch64__)
+    return "aarch64";
+#else
+    return "unknown-cpu";
+#endif
+}
+
+constexpr const char* operatingSystem() {
+#if defined(_WIN32)
+    return "windows";
+#elif defined(__APPLE__)
+    return "macos";
+#elif defined(__linux__)
+    return "linux";
+#else
+    return "unknown-os";
+#endif
+}
+
+std::string compilerName() {
+#if defined(__clang__)
+    return "clang " __clang_version__;
+#elif defined(__GNUC__)
+    return "gcc " __VERSION__;
+#else
+    return "unknown compiler";
+#endif
+}
+
+std::string featureList() {
+    std::string list;
+    for (const char* const* feature = cpuFeatures; *feature != nullptr; ++feature) {
+        if (!list.empty()) list += ' ';
+        list += *feature;
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string cpuTarget() {
+    const std::string features = featureList();
+#if defined(QUENDREL_NATIVE_BUILD)
+    return features.empty() ? std::string("native") : "native: " + features;
+#else
+    if (features.empty()) return std::string(architecture()) + " (portable)";
+    return std::string(architecture()) + ": " + features;
+#endif
+}
+
+std::string versionLine() {
+    return "Quendrel " QUENDREL_VERSION " " + cpuTarget() + ", " + operatingSystem() + ", " +
+           compilerName();
+}
+
+}  // namespace quendrel

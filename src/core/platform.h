@@ -1,0 +1,17 @@
+#pragma once
+// What this executable was built for, as "quendrel --version" reports it: the
+// project version, the CPU target (the instruction-set extensions the compiler
+// was allowed to use), the operating system and the compiler.
+
+#include <string>
+
+namespace quendrel {
+
+// "x86-64 (portable)" for the baseline build, "native: popcnt bmi bmi2 avx2"
+// for a -march=native build on a machine with those extensions.
+std::string cpuTarget();
+
+// One line: "Quendrel 1.0.0 x86-64 (portable), linux, gcc 12.2.0".
+std::string versionLine();
+
+}  // namespace quendrel

@@ -1,0 +1,171 @@
+#include "eval/evaluate.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+#include "core/bits.h"
+#include "eval/pawns.h"
+#include "eval/pieces.h"
+#include "eval/psqt.h"
+
+namespace quendrel {
+
+namespace {
+
+// Game phase: minor pieces 1, rooks 2, queens 4, summed over both sides; 24
+// is the full opening set and anything beyond counts as 24.
+constexpr int32_t RookPhase = 2;
+constexpr int32_t QueenPhase = 4;
+constexpr int32_t MaxPhase = 24;
+
+// The side to move has the initiative; scored as a fixed bonus for white.
+constexpr int32_t WhiteBonus = 30;
+
+// King zone by file for the shelter values: queen side a-c, centre d-e,
+// king side f-h.
+constexpr int32_t QueenSideZone = 0;
+constexpr int32_t KingSideZone = 2;
+constexpr int32_t ShelterZone[8] = {0, 0, 0, 1, 1, 2, 2, 2};
+
+// A king that can no longer castle, standing next to the rook it shuts in.
+constexpr int32_t BlockedRookPenalty = 400;
+constexpr Bitboard QueenSideRookFiles = FileA | (FileA << 1);
+constexpr Bitboard KingSideRookFiles = (FileA << 6) | FileH;
+constexpr Bitboard QueenSideKingFiles = (FileA << 2) | (FileA << 3);
+constexpr Bitboard KingSideKingFiles = (FileA << 4) | (FileA << 5);
+
+// Against a bare king (pawns aside) a passed pawn that outruns the king, or
+// whose own king escorts it from in front, promotes.
+constexpr int32_t UnstoppablePawn = 7000;
+constexpr int32_t FirstPawnRank = 1;
+constexpr int32_t LastRank = 7;
+
+// Per squared relative rank: no own piece in front, no enemy piece in front,
+// no square in front held by the enemy alone; then the race of the kings.
+constexpr int32_t PathFreeOfOwn = 3;
+constexpr int32_t PathFreeOfEnemy = 13;
+constexpr int32_t PathNotControlled = 10;
+constexpr int32_t EnemyKingDistance = 11;
+constexpr int32_t OwnKingDistance = 6;
+
+// At most one minor piece per side and no pawns cannot mate.
+constexpr int32_t MaxDrawnPhaseCount = 1;
+
+constexpr uint64_t ByteToFiles = 0x0101010101010101ULL;
+
+inline int32_t kingDistance(Square a, Square b) {
+    return std::max(std::abs(fileOf(a) - fileOf(b)), std::abs(rankOf(a) - rankOf(b)));
+}
+
+inline int32_t phaseOf(const Position& pos, Colour c) {
+    return pos.pieceCount[makePiece(c, Knight)] + pos.pieceCount[makePiece(c, Bishop)] +
+           RookPhase * pos.pieceCount[makePiece(c, Rook)] + QueenPhase * pos.pieceCount[makePiece(c, Queen)];
+}
+
+// King shelter of colour c (opening half): the shelter of the king's zone,
+// averaged with the better wing it may still castle to; and the penalty for a
+// king that has lost a right while its rook is stuck behind it.
+int32_t shelterTerm(const Position& pos, Colour c, const PawnEntry& e) {
+    const Square k = pos.kingSquare[c];
+    const Bitboard backRank = c == White ? Rank1 : Rank8;
+    const Bitboard kingBit = squareMasks[k].bit;
+    const Bitboard backRooks = pieces(pos, c, Rook) & backRank;
+    const int32_t current = e.shelter[c][ShelterZone[fileOf(k)]];
+    int32_t best = current;
+    int32_t term = 0;
+
+    if (pos.castleRights & (c == White ? WhiteQueenSide : BlackQueenSide)) {
+        best = std::max<int32_t>(best, e.shelter[c][QueenSideZone]);
+    } else if ((kingBit & backRank & QueenSideKingFiles) && (backRooks & QueenSideRookFiles)) {
+        term -= BlockedRookPenalty;
+    }
+    if (pos.castleRights & (c == White ? WhiteKingSide : BlackKingSide)) {
+        best = std::max<int32_t>(best, e.shelter[c][KingSideZone]);
+    } else if ((kingBit & backRank & KingSideKingFiles) && (backRooks & KingSideRookFiles)) {
+        term -= BlockedRookPenalty;
+    }
+    return colourSign(c, term + (best + current) / 2);
+}
+
+// Passed pawns of colour c (endgame half). Every own pawn on a file that holds
+// a passed pawn takes part.
+int32_t passedTerm(const Position& pos, Colour c, uint8_t passedFiles, const Bitboard attackedBy[2],
+                   bool opponentBare) {
+    const Colour them = c ^ 1;
+    const Square ownKing = pos.kingSquare[c];
+    const Square theirKing = pos.kingSquare[them];
+    int32_t term = 0;
+    for (Bitboard b = pieces(pos, c, Pawn) & (passedFiles * ByteToFiles); b; b = clearLowest(b)) {
+        const Square p = lowestSquare(b);
+        const int32_t r = relativeRank(c, rankOf(p));
+        const int32_t r2 = r * r;
+        const int32_t ownDist = kingDistance(ownKing, p);
+        const int32_t oppDist = kingDistance(theirKing, p);
+        if (opponentBare) {
+            // Rule of the square: can the enemy king still reach the
+            // promotion square in time?
+            const int32_t moves = LastRank - r + (pos.sideToMove != c ? 1 : 0) - (r == FirstPawnRank ? 1 : 0);
+            const Square promo = makeSquare(fileOf(p), c == White ? LastRank : 0);
+            if (moves < kingDistance(theirKing, promo)) {
+                term += UnstoppablePawn;
+            } else if (ownDist < oppDist && (passedSpan[c][p] & squareMasks[ownKing].bit)) {
+                term += UnstoppablePawn;
+            }
+        } else {
+            const Bitboard front = frontFile[c][p];
+            if ((front & pos.byColour[c]) == 0) term += PathFreeOfOwn * r2;
+            if ((front & pos.byColour[them]) == 0) term += PathFreeOfEnemy * r2;
+            if ((front & attackedBy[them] & ~attackedBy[c]) == 0) term += PathNotControlled * r2;
+        }
+        term += (EnemyKingDistance * oppDist - OwnKingDistance * ownDist) * r2;
+    }
+    return colourSign(c, term);
+}
+
+}  // namespace
+
+bool evaluate(const Position& pos, PlyEntry& entry) {
+    const int32_t phaseCount[2] = {phaseOf(pos, White), phaseOf(pos, Black)};
+    int32_t opening = pos.openingScore;
+    int32_t endgame = pos.endgameScore;
+
+    // Pawn captures: white towards the eighth rank, black towards the first.
+    const Bitboard whitePawns = pieces(pos, White, Pawn);
+    const Bitboard blackPawns = pieces(pos, Black, Pawn);
+    Bitboard attackedBy[2] = {
+        ((whitePawns & ~FileA) << 7) | ((whitePawns & ~FileH) << 9),
+        ((blackPawns >> 9) & ~FileH) | ((blackPawns >> 7) & ~FileA),
+    };
+    const Bitboard kingZone[2] = {squareMasks[pos.kingSquare[White]].kingAttacks,
+                                  squareMasks[pos.kingSquare[Black]].kingAttacks};
+
+    evalPieces(pos, White, attackedBy, kingZone, opening, endgame);
+    evalPieces(pos, Black, attackedBy, kingZone, opening, endgame);
+    attackedBy[White] |= kingZone[White];
+    attackedBy[Black] |= kingZone[Black];
+
+    const PawnEntry& e = probePawns(pos);
+    opening += e.opening;
+    endgame += e.endgame;
+    for (Colour c = White; c <= Black; ++c) {
+        opening += shelterTerm(pos, c, e);
+        endgame += passedTerm(pos, c, e.passedFiles[c], attackedBy, phaseCount[c ^ 1] == 0);
+    }
+
+    const int32_t phase = std::min(MaxPhase, phaseCount[White] + phaseCount[Black]);
+    int32_t score = (phase * opening + (MaxPhase - phase) * endgame) / MaxPhase + WhiteBonus;
+    if (pos.sideToMove == Black) score = -score;
+
+    const Colour us = pos.sideToMove;
+    const Colour them = us ^ 1;
+    const bool drawnMaterial = phaseCount[White] <= MaxDrawnPhaseCount && phaseCount[Black] <= MaxDrawnPhaseCount &&
+                               pos.pieceCount[makePiece(White, Pawn)] == 0 &&
+                               pos.pieceCount[makePiece(Black, Pawn)] == 0;
+    entry.staticEval = drawnMaterial ? 0 : score;
+    entry.inCheck = (attackedBy[them] & squareMasks[pos.kingSquare[us]].bit) != 0 ? 1 : 0;
+    entry.hasPieces = static_cast<uint8_t>(std::min<int32_t>(phaseCount[us], std::numeric_limits<uint8_t>::max()));
+    return (attackedBy[us] & squareMasks[pos.kingSquare[them]].bit) != 0;
+}
+
+}  // namespace quendrel

@@ -1,0 +1,58 @@
+#include "movegen/checks.h"
+
+#include "core/bits.h"
+
+namespace quendrel {
+
+namespace {
+
+// The consumer never reads the keys of discovered-check candidates.
+constexpr int16_t DiscoveryKey = 0;
+
+// Every move of a piece standing on a line from the enemy king: moving it
+// may uncover an attack by a slider behind it. Pawns are left out.
+int32_t discoveryCandidates(const Position& pos, ScoredMove* out, Colour us, Bitboard lines,
+                            Bitboard targets) {
+    const Bitboard occ = occupancy(pos);
+    int32_t n = 0;
+    for (Bitboard b = pos.byColour[us] & lines; b; b = clearLowest(b)) {
+        const Square from = lowestSquare(b);
+        Bitboard reach = 0;
+        switch (typeOf(pos.board[from])) {
+            case Knight: reach = squareMasks[from].knightAttacks; break;
+            case Bishop: reach = bishopAttacks(occ, from); break;
+            case Rook: reach = rookAttacks(occ, from); break;
+            case Queen: reach = queenAttacks(occ, from); break;
+            case King: reach = squareMasks[from].kingAttacks; break;
+            default: break;
+        }
+        for (Bitboard d = reach & targets; d; d = clearLowest(d)) {
+            out[n++] = ScoredMove{makeMoveCode(from, lowestSquare(d)), DiscoveryKey};
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets) {
+    const Colour us = pos.sideToMove;
+    const Colour them = us ^ 1;
+    const Square e = pos.kingSquare[them];
+    const Bitboard lines = queenAttacks(pos, e);
+    // Squares from which a pawn of ours would attack the enemy king.
+    const Bitboard pawnChecks = squareMasks[e].pawnAttacks[them];
+
+    int32_t n = pawnPushes(pos, out, us, pawnChecks);
+    n += pawnCaptures(pos, out + n, us, pawnChecks & targets);
+    n += knightMoves(pos, out + n, us, squareMasks[e].knightAttacks & targets);
+    // Line pieces onto any square of the king's lines: a bishop landing on
+    // the king's rank gives no check, and the consumer discards it.
+    n += bishopMoves(pos, out + n, us, lines & targets);
+    n += rookMoves(pos, out + n, us, lines & targets);
+    n += queenMoves(pos, out + n, us, lines & targets);
+    n += discoveryCandidates(pos, out + n, us, lines, targets);
+    return n;
+}
+
+}  // namespace quendrel

@@ -1,0 +1,320 @@
+#include "movegen/generators.h"
+
+#include "core/bits.h"
+
+namespace quendrel {
+
+uint16_t historyTable[16][64];
+
+namespace {
+
+constexpr Bitboard Rank2 = rankMask[1];
+constexpr Bitboard Rank3 = rankMask[2];
+constexpr Bitboard Rank6 = rankMask[5];
+constexpr Bitboard Rank7 = rankMask[6];
+constexpr Bitboard AllSquares = ~Bitboard{0};
+
+constexpr int32_t KnightIndex = 0;
+constexpr int32_t BishopIndex = 1;
+constexpr int32_t RookIndex = 2;
+constexpr int32_t QueenIndex = 3;
+
+inline ScoredMove scored(Move m, int32_t key) { return ScoredMove{m, static_cast<int16_t>(key)}; }
+
+inline int32_t historyKey(PieceCode mover, Square to) { return historyTable[mover][to]; }
+
+// A capture is keyed by victim first (codes carry the colour, so a higher
+// victim type always wins), then by the cheaper attacker.
+inline int32_t captureKey(PieceCode victim, PieceCode mover) { return 16 * victim - mover; }
+
+// The pawn geometry of one colour, so that each pawn generator is written
+// once. Forward means towards the colour's promotion rank.
+template <Colour Us>
+struct PawnSide {
+    static constexpr Colour Them = Us ^ 1;
+    static constexpr PieceCode Mover = makePiece(Us, Pawn);
+    static constexpr int32_t Up = Us == White ? 8 : -8;
+    static constexpr Bitboard LastRank = Us == White ? Rank8 : Rank1;
+    static constexpr Bitboard SeventhRank = Us == White ? Rank7 : Rank2;
+    static constexpr Bitboard ThirdRank = Us == White ? Rank3 : Rank6;
+    static constexpr int16_t EnPassantKey = Us == White ? WhiteEnPassantKey : BlackEnPassantKey;
+    // The first capture direction (towards the h-file for white, the a-file
+    // for black) and the second; each excludes the file its pawns would
+    // wrap around from.
+    static constexpr int32_t FirstCapture = Us == White ? 9 : -9;
+    static constexpr int32_t SecondCapture = Us == White ? 7 : -7;
+    static constexpr Bitboard FirstCaptureFrom = Us == White ? ~FileH : ~FileA;
+    static constexpr Bitboard SecondCaptureFrom = Us == White ? ~FileA : ~FileH;
+
+    static constexpr Bitboard shift(Bitboard b, int32_t by) { return by > 0 ? b << by : b >> -by; }
+};
+
+template <Colour Us>
+int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets) {
+    using S = PawnSide<Us>;
+    const Bitboard empty = ~occupancy(pos);
+    const Bitboard single = S::shift(pieces(pos, Us, Pawn), S::Up) & empty;
+    int32_t n = 0;
+    // Under-promotions by push; the queen promotion goes with the captures.
+    for (Bitboard b = single & targets & S::LastRank; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        const Square from = to - S::Up;
+        const int32_t key = historyKey(S::Mover, to);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, RookIndex), key);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, BishopIndex), key);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, KnightIndex), key);
+    }
+    for (Bitboard b = single & targets & ~S::LastRank; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        out[n++] = scored(makeMoveCode(to - S::Up, to), historyKey(S::Mover, to));
+    }
+    // A double step has the normal kind; makeMove sees it by its distance.
+    const Bitboard doubles = S::shift(single & S::ThirdRank, S::Up) & empty & targets;
+    for (Bitboard b = doubles; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        out[n++] = scored(makeMoveCode(to - 2 * S::Up, to), historyKey(S::Mover, to));
+    }
+    return n;
+}
+
+// Pawn captures in one direction: the promotions by capture first, each as
+// queen, rook, bishop and knight, then the plain captures.
+template <Colour Us, int32_t Offset>
+int32_t pawnCapturesToward(const Position& pos, ScoredMove* out, Bitboard destinations) {
+    using S = PawnSide<Us>;
+    int32_t n = 0;
+    for (Bitboard b = destinations & S::LastRank; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        const Square from = to - Offset;
+        const int32_t key = captureKey(pos.board[to], S::Mover);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, QueenIndex), QueenPromotionKey);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, RookIndex), key);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, BishopIndex), key);
+        out[n++] = scored(makeMoveCode(from, to, Promotion, KnightIndex), key);
+    }
+    for (Bitboard b = destinations & ~S::LastRank; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        out[n++] = scored(makeMoveCode(to - Offset, to), captureKey(pos.board[to], S::Mover));
+    }
+    return n;
+}
+
+template <Colour Us>
+int32_t enPassantOf(const Position& pos, ScoredMove* out) {
+    using S = PawnSide<Us>;
+    if (pos.epSquare == NoSquare) return 0;
+    const Square to = pos.epSquare;
+    int32_t n = 0;
+    // Our pawns stand where an enemy pawn on the target square would attack.
+    for (Bitboard b = pieces(pos, Us, Pawn) & squareMasks[to].pawnAttacks[S::Them]; b; b = clearLowest(b)) {
+        out[n++] = scored(makeMoveCode(lowestSquare(b), to, EnPassant), S::EnPassantKey);
+    }
+    return n;
+}
+
+template <Colour Us>
+int32_t pawnCapturesOf(const Position& pos, ScoredMove* out, Bitboard targets) {
+    using S = PawnSide<Us>;
+    const Bitboard pawns = pieces(pos, Us, Pawn);
+    // A pawn only ever moves diagonally onto an enemy piece, whatever the
+    // caller's mask lets through.
+    const Bitboard victims = targets & pos.byColour[S::Them];
+    int32_t n = 0;
+    n += pawnCapturesToward<Us, S::FirstCapture>(
+        pos, out + n, S::shift(pawns & S::FirstCaptureFrom, S::FirstCapture) & victims);
+    n += pawnCapturesToward<Us, S::SecondCapture>(
+        pos, out + n, S::shift(pawns & S::SecondCaptureFrom, S::SecondCapture) & victims);
+    n += enPassantOf<Us>(pos, out + n);
+    // Queen promotions by push belong with the captures: both change the
+    // material balance and are searched early.
+    const Bitboard pushes = S::shift(pawns & S::SeventhRank, S::Up) & ~occupancy(pos);
+    for (Bitboard b = pushes; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        out[n++] = scored(makeMoveCode(to - S::Up, to, Promotion, QueenIndex), QueenPromotionKey);
+    }
+    return n;
+}
+
+template <PieceType T>
+Bitboard pieceAttacks(Bitboard occ, Square s) {
+    if constexpr (T == Knight) return squareMasks[s].knightAttacks;
+    if constexpr (T == Bishop) return bishopAttacks(occ, s);
+    if constexpr (T == Rook) return rookAttacks(occ, s);
+    if constexpr (T == Queen) return queenAttacks(occ, s);
+    if constexpr (T == King) return squareMasks[s].kingAttacks;
+}
+
+// Moves of one piece onto the allowed squares, captures keyed by victim and
+// quiet moves by history.
+template <PieceType T>
+int32_t movesFrom(const Position& pos, ScoredMove* out, PieceCode mover, Square from, Bitboard occ,
+                  Bitboard targets) {
+    int32_t n = 0;
+    for (Bitboard b = pieceAttacks<T>(occ, from) & targets; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        const PieceCode victim = pos.board[to];
+        const int32_t key = victim != NoPiece ? captureKey(victim, mover) : historyKey(mover, to);
+        out[n++] = scored(makeMoveCode(from, to), key);
+    }
+    return n;
+}
+
+// Every piece of the type in piece-list order.
+template <PieceType T>
+int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    const PieceCode mover = makePiece(c, T);
+    const Bitboard occ = occupancy(pos);
+    int32_t n = 0;
+    for (int32_t i = 0; i < pos.pieceCount[mover]; ++i) {
+        n += movesFrom<T>(pos, out + n, mover, pos.pieceList[mover][i], occ, targets);
+    }
+    return n;
+}
+
+}  // namespace
+
+int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets) {
+    return pawnPushesOf<White>(pos, out, targets);
+}
+
+int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets) {
+    return pawnPushesOf<Black>(pos, out, targets);
+}
+
+int32_t whitePawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
+    return pawnCapturesOf<White>(pos, out, targets);
+}
+
+int32_t blackPawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
+    return pawnCapturesOf<Black>(pos, out, targets);
+}
+
+int32_t enPassantCaptures(const Position& pos, ScoredMove* out, Colour c) {
+    return c == White ? enPassantOf<White>(pos, out) : enPassantOf<Black>(pos, out);
+}
+
+int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Knight>(pos, out, c, targets);
+}
+
+int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Bishop>(pos, out, c, targets);
+}
+
+int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Rook>(pos, out, c, targets);
+}
+
+int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Queen>(pos, out, c, targets);
+}
+
+int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return movesFrom<King>(pos, out, makePiece(c, King), pos.kingSquare[c], occupancy(pos), targets);
+}
+
+// Only the rights and the empty squares between king and rook are looked at:
+// the rights vanish as soon as king or rook leaves home, and makeMove refuses
+// a castling out of, through or into check.
+int32_t castlingMoves(const Position& pos, ScoredMove* out, Colour c) {
+    const Square k = pos.kingSquare[c];
+    const CastleRights kingSide = c == White ? WhiteKingSide : BlackKingSide;
+    const CastleRights queenSide = c == White ? WhiteQueenSide : BlackQueenSide;
+    int32_t n = 0;
+    if ((pos.castleRights & kingSide) && pos.board[k + 1] == NoPiece && pos.board[k + 2] == NoPiece) {
+        out[n++] = scored(makeMoveCode(k, k + 2, Castling), CastlingKey);
+    }
+    if ((pos.castleRights & queenSide) && pos.board[k - 1] == NoPiece && pos.board[k - 2] == NoPiece &&
+        pos.board[k - 3] == NoPiece) {
+        out[n++] = scored(makeMoveCode(k, k - 2, Castling), CastlingKey);
+    }
+    return n;
+}
+
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
+    const Colour us = pos.sideToMove;
+    int32_t n = pawnCaptures(pos, out, us, targets);
+    n += knightMoves(pos, out + n, us, targets);
+    n += bishopMoves(pos, out + n, us, targets);
+    n += rookMoves(pos, out + n, us, targets);
+    n += queenMoves(pos, out + n, us, targets);
+    n += kingMoves(pos, out + n, us, targets);
+    return n;
+}
+
+int32_t generateQuiets(const Position& pos, ScoredMove* out) {
+    const Colour us = pos.sideToMove;
+    const Bitboard empty = ~occupancy(pos);
+    int32_t n = pawnPushes(pos, out, us, AllSquares);
+    n += knightMoves(pos, out + n, us, empty);
+    n += bishopMoves(pos, out + n, us, empty);
+    n += rookMoves(pos, out + n, us, empty);
+    n += queenMoves(pos, out + n, us, empty);
+    n += kingMoves(pos, out + n, us, empty);
+    n += castlingMoves(pos, out + n, us);
+    return n;
+}
+
+namespace {
+
+bool isPseudoLegalCastling(const Position& pos, Square from, Square to) {
+    const Colour us = pos.sideToMove;
+    if (from != pos.kingSquare[us]) return false;
+    ScoredMove castles[2];
+    const int32_t n = castlingMoves(pos, castles, us);
+    for (int32_t i = 0; i < n; ++i) {
+        if (moveTo(castles[i].move) == to) return true;
+    }
+    return false;
+}
+
+// Pawn moves of every kind: the kind must agree with what the square pair
+// means (a move onto the last rank is always a promotion).
+bool isPseudoLegalPawnMove(const Position& pos, Square from, Square to, MoveKind kind) {
+    const Colour us = pos.sideToMove;
+    const Colour them = us ^ 1;
+    const int32_t up = us == White ? 8 : -8;
+    const Bitboard toBit = squareMasks[to].bit;
+    const bool lastRank = relativeRank(us, rankOf(to)) == 7;
+    const bool diagonal = (squareMasks[from].pawnAttacks[us] & toBit) != 0;
+    if (kind == Castling) return false;
+    if (kind == EnPassant) return to == pos.epSquare && diagonal;
+    if (lastRank != (kind == Promotion)) return false;
+    if (diagonal) return (pos.byColour[them] & toBit) != 0;
+    if (pos.board[to] != NoPiece) return false;
+    if (to == from + up) return true;
+    // A double step: from the second rank over an empty square.
+    return kind == Normal && relativeRank(us, rankOf(from)) == 1 && to == from + 2 * up &&
+           pos.board[from + up] == NoPiece;
+}
+
+}  // namespace
+
+bool isPseudoLegal(const Position& pos, Move m) {
+    const Square from = moveFrom(m);
+    const Square to = moveTo(m);
+    const MoveKind kind = moveKind(m);
+    const Colour us = pos.sideToMove;
+    const PieceCode mover = pos.board[from];
+    if (mover == NoPiece || colourOf(mover) != us) return false;
+    if (pos.byColour[us] & squareMasks[to].bit) return false;
+    // Only promotions carry a piece index.
+    if (kind != Promotion && (m >> 14) != 0) return false;
+    const PieceType type = typeOf(mover);
+    if (type == Pawn) return isPseudoLegalPawnMove(pos, from, to, kind);
+    if (type == King && kind == Castling) return isPseudoLegalCastling(pos, from, to);
+    if (kind != Normal) return false;
+    const Bitboard occ = occupancy(pos);
+    Bitboard reach = 0;
+    switch (type) {
+        case Knight: reach = pieceAttacks<Knight>(occ, from); break;
+        case Bishop: reach = pieceAttacks<Bishop>(occ, from); break;
+        case Rook: reach = pieceAttacks<Rook>(occ, from); break;
+        case Queen: reach = pieceAttacks<Queen>(occ, from); break;
+        case King: reach = pieceAttacks<King>(occ, from); break;
+        default: return false;
+    }
+    return (reach & squareMasks[to].bit) != 0;
+}
+
+}  // namespace quendrel

@@ -1,0 +1,169 @@
+#include "uci/input_windows.h"
+
+#if defined(_WIN32)
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <io.h>
+#include <windows.h>
+
+namespace quendrel::windows {
+
+namespace {
+
+enum class Source : int32_t {
+    Pipe,     // PeekNamedPipe tells how many bytes wait
+    Console,  // an interactive console: wait for a whole line
+    File,     // a disk file or the null device: reads never block
+    Relayed,  // cannot be polled: read by the helper thread
+};
+
+constexpr size_t RelayChunkBytes = 4096;
+// Pending console events looked at for a finished line, at most.
+constexpr DWORD ConsolePeekRecords = 128;
+
+// The helper thread's queue of bytes read but not yet taken.
+struct Relay {
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::string bytes;
+    bool ended = false;
+};
+
+struct InputHandle {
+    int fd = -1;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    Source source = Source::File;
+    Relay* relay = nullptr;
+};
+
+InputHandle current;
+
+void relayLoop(HANDLE handle, Relay* relay) {
+    char chunk[RelayChunkBytes];
+    while (true) {
+        DWORD count = 0;
+        const bool ok = ReadFile(handle, chunk, sizeof chunk, &count, nullptr) != 0;
+        std::lock_guard<std::mutex> guard(relay->lock);
+        if (!ok || count == 0) {
+            relay->ended = true;
+            relay->arrived.notify_all();
+            return;
+        }
+        relay->bytes.append(chunk, count);
+        relay->arrived.notify_all();
+    }
+}
+
+// How this handle can be read without blocking the search.
+Source classify(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return Source::File;
+    switch (GetFileType(handle)) {
+        case FILE_TYPE_PIPE: {
+            DWORD available = 0;
+            if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr)) return Source::Pipe;
+            // A pipe already closed by the writer reads as the end of input.
+            return GetLastError() == ERROR_BROKEN_PIPE ? Source::Pipe : Source::Relayed;
+        }
+        case FILE_TYPE_CHAR: {
+            DWORD mode = 0;
+            return GetConsoleMode(handle, &mode) ? Source::Console : Source::File;
+        }
+        case FILE_TYPE_DISK:
+            return Source::File;
+        default:
+            return Source::Relayed;
+    }
+}
+
+// The state for fd, set up when the descriptor is first used (before any
+// search: the command loop reads its first line blocking). The helper thread
+// and its queue, once started, live to the end of the process: the thread may
+// be blocked in a read that nothing cancels, and the process ending stops it,
+// so the queue is never destroyed under it.
+InputHandle& inputFor(int fd) {
+    if (current.fd == fd) return current;
+    current.fd = fd;
+    current.handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    current.source = classify(current.handle);
+    current.relay = nullptr;
+    if (current.source == Source::Relayed) {
+        current.relay = new Relay;
+        std::thread(relayLoop, current.handle, current.relay).detach();
+    }
+    return current;
+}
+
+bool isLineEvent(const INPUT_RECORD& record) {
+    return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+           record.Event.KeyEvent.uChar.UnicodeChar == L'\r';
+}
+
+// A console read returns only when a line is finished, so a line waits once
+// Enter is pending. Mouse, focus and resize events ahead of the keys are
+// dropped (a line read ignores them anyway) so they cannot hide the Enter.
+bool consoleLineWaiting(HANDLE console) {
+    INPUT_RECORD records[ConsolePeekRecords];
+    while (true) {
+        DWORD pending = 0;
+        if (!GetNumberOfConsoleInputEvents(console, &pending)) return true;
+        if (pending == 0) return false;
+        DWORD seen = 0;
+        if (!PeekConsoleInputW(console, records, ConsolePeekRecords, &seen)) return true;
+        for (DWORD i = 0; i < seen; ++i) {
+            if (isLineEvent(records[i])) return true;
+        }
+        DWORD leading = 0;
+        while (leading < seen && records[leading].EventType != KEY_EVENT) ++leading;
+        if (leading == 0) return false;
+        DWORD dropped = 0;
+        if (!ReadConsoleInputW(console, records, leading, &dropped)) return true;
+    }
+}
+
+}  // namespace
+
+bool bytesWaiting(int fd) {
+    InputHandle& input = inputFor(fd);
+    switch (input.source) {
+        case Source::Pipe: {
+            DWORD available = 0;
+            if (!PeekNamedPipe(input.handle, nullptr, 0, nullptr, &available, nullptr)) return true;
+            return available > 0;
+        }
+        case Source::Console:
+            return consoleLineWaiting(input.handle);
+        case Source::File:
+            return true;
+        case Source::Relayed: {
+            std::lock_guard<std::mutex> guard(input.relay->lock);
+            return !input.relay->bytes.empty() || input.relay->ended;
+        }
+    }
+    return true;
+}
+
+size_t readBytes(int fd, char* out, size_t capacity) {
+    InputHandle& input = inputFor(fd);
+    if (input.source == Source::Relayed) {
+        Relay& relay = *input.relay;
+        std::unique_lock<std::mutex> guard(relay.lock);
+        relay.arrived.wait(guard, [&relay] { return !relay.bytes.empty() || relay.ended; });
+        const size_t count = relay.bytes.size() < capacity ? relay.bytes.size() : capacity;
+        relay.bytes.copy(out, count);
+        relay.bytes.erase(0, count);
+        return count;
+    }
+    if (input.handle == INVALID_HANDLE_VALUE || input.handle == nullptr) return 0;
+    DWORD count = 0;
+    if (!ReadFile(input.handle, out, static_cast<DWORD>(capacity), &count, nullptr)) return 0;
+    return count;
+}
+
+}  // namespace quendrel::windows
+
+#endif

@@ -1,0 +1,78 @@
+// Candidate checking moves: direct checks by every piece type and moves of
+// pieces standing on a line from the enemy king (possible discoveries).
+
+#include "movegen/checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "movegen_helpers.h"
+
+namespace quendrel {
+namespace {
+
+using testing::clearHistory;
+using testing::loadFen;
+using testing::squareNamed;
+using testing::texts;
+
+Bitboard emptySquares(const Position& pos) { return ~occupancy(pos); }
+
+TEST(Checks, KnightChecksThenDiscoveryCandidates) {
+    clearHistory();
+    historyTable[makePiece(White, Knight)][squareNamed("d6")] = 5;
+    Position pos = loadFen("4k3/8/8/8/4N3/8/8/4K3 w - - 0 1");
+    ScoredMove list[MaxMoves];
+    const int32_t n = generateChecks(pos, list, emptySquares(pos));
+    // The knight stands on the e-file below the king, so every move of it is
+    // also a discovery candidate (d6 and f6 appear twice).
+    EXPECT_EQ(texts(list, n), (std::vector<std::string>{"e4d6", "e4f6", "e4d2", "e4f2", "e4c3", "e4g3", "e4c5",
+                                                         "e4g5", "e4d6", "e4f6"}));
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(list[0].score, 5);
+    EXPECT_EQ(list[1].score, 0);
+    clearHistory();
+}
+
+TEST(Checks, PawnChecksAndSliderLines) {
+    clearHistory();
+    Position pos = loadFen("8/4k3/5n2/3PP3/8/8/8/R3K3 w - - 0 1");
+    ScoredMove list[MaxMoves];
+    // All enemy pieces allowed: the pawn capture onto f6 checks from there.
+    int32_t n = generateChecks(pos, list, emptySquares(pos) | pos.byColour[Black]);
+    EXPECT_EQ(texts(list, n), (std::vector<std::string>{"d5d6", "e5f6", "a1a3", "a1a7"}));
+    // When the capture stage has already taken the knights, the capture
+    // check is not offered again; the push check is not limited by targets.
+    n = generateChecks(pos, list, emptySquares(pos));
+    EXPECT_EQ(texts(list, n), (std::vector<std::string>{"d5d6", "a1a3", "a1a7"}));
+}
+
+struct ChecksCase {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> expected;  // with the empty squares as targets
+};
+
+TEST(Checks, DiscoveryCandidatesByPieceType) {
+    clearHistory();
+    const ChecksCase cases[] = {
+        {"black bishop between its rook and the white king: the bishop's move onto the king's rank, then "
+         "every bishop move as a discovery",
+         "r3k3/8/8/8/b7/8/8/K7 b - - 0 1",
+         {"a4d1", "a4d1", "a4c2", "a4b3", "a4b5", "a4c6", "a4d7"}},
+        {"own king between queen and enemy king: queen moves onto the lines, then every king step",
+         "k7/8/8/8/K7/8/8/Q7 w - - 0 1",
+         {"a1h1", "a1h8", "a4a3", "a4b3", "a4b4", "a4a5", "a4b5"}},
+    };
+    for (const ChecksCase& c : cases) {
+        Position pos = loadFen(c.fen);
+        ScoredMove list[MaxMoves];
+        const int32_t n = generateChecks(pos, list, emptySquares(pos));
+        EXPECT_EQ(texts(list, n), c.expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace quendrel

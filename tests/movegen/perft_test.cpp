@@ -1,0 +1,112 @@
+// Leaf counts of the legal move tree against published values: the start
+// position, "Kiwipete", and the endgame, promotion, castling and en-passant
+// positions known for catching generator and make/unmake faults.
+
+#include "movegen/perft.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "movegen_helpers.h"
+
+namespace quendrel {
+namespace {
+
+using testing::loadFen;
+
+struct PerftCase {
+    std::string fen;
+    int32_t depth;
+    uint64_t leaves;
+};
+
+std::string trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    const size_t last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+// Lines "FEN; depth; leaves"; blank lines and lines starting with # are skipped.
+std::vector<PerftCase> readCases(const std::string& path) {
+    std::vector<PerftCase> cases;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        line = trimmed(line);
+        if (line.empty() || line[0] == '#') continue;
+        std::stringstream fields(line);
+        std::string fen, depth, leaves;
+        std::getline(fields, fen, ';');
+        std::getline(fields, depth, ';');
+        std::getline(fields, leaves, ';');
+        cases.push_back({trimmed(fen), std::stoi(depth), std::stoull(leaves)});
+    }
+    return cases;
+}
+
+TEST(Perft, PublishedCounts) {
+    const std::vector<PerftCase> cases = readCases(std::string(QUENDREL_TEST_DATA) + "/perft.epd");
+    ASSERT_FALSE(cases.empty()) << "no cases read from perft.epd";
+    for (const PerftCase& c : cases) {
+        Position pos = loadFen(c.fen);
+        const uint64_t before = pos.hashKey;
+        EXPECT_EQ(perft(pos, c.depth), c.leaves) << c.fen << " depth " << c.depth;
+        EXPECT_EQ(pos.hashKey, before) << c.fen;
+        EXPECT_EQ(checkConsistency(pos), "") << c.fen;
+    }
+}
+
+TEST(Perft, DepthZeroAndOneCountTheRootAndItsLegalMoves) {
+    const char* fens[] = {
+        StartFen,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "7k/8/8/1B1pP3/8/3n4/8/r3K3 w - d6 0 1",  // double check with en passant
+        "K1k5/8/P7/8/8/8/8/8 b - - 0 1",          // stalemate
+    };
+    for (const char* fen : fens) {
+        Position pos = loadFen(fen);
+        Move legal[MaxMoves];
+        EXPECT_EQ(perft(pos, 0), 1u) << fen;
+        EXPECT_EQ(perft(pos, 1), static_cast<uint64_t>(generateLegalMoves(pos, legal))) << fen;
+    }
+}
+
+// The leaf count at the last ply must agree with the legal list in every
+// position of a small tree, in check or not, pinned pieces or not.
+void compareLeafCounts(Position& pos, int32_t depth, const std::string& root) {
+    Move legal[MaxMoves];
+    const int32_t n = generateLegalMoves(pos, legal);
+    ASSERT_EQ(perft(pos, 1), static_cast<uint64_t>(n)) << root << " after reaching " << toFen(pos);
+    if (depth == 0) return;
+    for (int32_t i = 0; i < n; ++i) {
+        UndoRecord undo;
+        makeMove(pos, legal[i], undo);
+        compareLeafCounts(pos, depth - 1, root);
+        unmakeMove(pos, legal[i], undo);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
+TEST(Perft, LastPlyCountMatchesLegalListThroughoutTree) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
+    };
+    for (const char* fen : fens) {
+        Position pos = loadFen(fen);
+        compareLeafCounts(pos, 2, fen);
+    }
+}
+
+}  // namespace
+}  // namespace quendrel
