@@ -1,5 +1,7 @@
 #include "search/bench.h"
 
+#include <chrono>
+
 #include "eval/pawns.h"
 #include "search/root.h"
 #include "search/tt.h"
@@ -46,7 +48,7 @@ const char* const benchPositions[] = {
 const int32_t BenchPositionCount = static_cast<int32_t>(sizeof benchPositions / sizeof benchPositions[0]);
 
 BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth) {
-    BenchResult result{false, 0, NoMove};
+    BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
     clearHash();
     clearPawnTable();
@@ -56,7 +58,10 @@ BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth) {
     ctx.maxDepth = depth;
     ctx.silent = true;
     ctx.pollInput = nullptr;
+    const auto start = std::chrono::steady_clock::now();
     result.bestMove = findBestMove(ctx);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    result.searchMicros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     result.loaded = true;
     result.nodes = ctx.searchNodes + ctx.quiesceNodes;
     return result;

@@ -9,12 +9,13 @@ namespace quendrel {
 extern const char* const benchPositions[];
 extern const int32_t BenchPositionCount;
 // Chosen so that the whole run takes a few seconds in a release build.
-constexpr int32_t DefaultBenchDepth = 10;
+constexpr int32_t DefaultBenchDepth = 9;
 
 struct BenchResult {
     bool loaded;
     uint64_t nodes;  // main-search plus quiescence nodes
     Move bestMove;
+    int64_t searchMicros;  // the search alone, without loading and clearing
 };
 
 // Loads the FEN and searches it silently to the given depth with no time

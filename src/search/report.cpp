@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/output.h"
 #include "movegen/attacks.h"
+#include "movegen/generators.h"
 #include "search/tt.h"
 #include "uci/movetext.h"
 

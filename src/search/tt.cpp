@@ -28,8 +28,7 @@ void writeSlot(HashEntry& slot, uint64_t key, int32_t score, Move move, uint8_t 
 bool allocateLog2(int32_t log2Bytes) {
     const uint64_t bytes = uint64_t{1} << log2Bytes;
     if (bytes > SIZE_MAX - TableAlignment) return false;
-    // calloc hands back zeroed memory, so the fresh table needs no clearing pass.
-    auto* block = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(bytes) + TableAlignment, 1));
+    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes) + TableAlignment));
     if (block == nullptr) return false;
     std::free(transpositionTable.block);
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + TableAlignment) & ~(TableAlignment - 1);
@@ -37,6 +36,9 @@ bool allocateLog2(int32_t log2Bytes) {
     transpositionTable.entries = reinterpret_cast<HashEntry*>(start);
     transpositionTable.log2Bytes = log2Bytes;
     transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
+    // Zeroing touches every page now, so the first search does not pay for
+    // mapping the table in.
+    clearHash();
     return true;
 }
 

@@ -18,7 +18,7 @@ TEST(Quiesce, DeltaPruningCredit) {
         int32_t alpha;
         int32_t expected;
     };
-    const Case cases[] = {{2000, 0}, {2600, 0}, {3000, 2500}, {5000, 4500}, {7000, 6500}, {12000, 11500}};
+    const Case cases[] = {{2000, 0}, {2500, 0}, {2501, 2500}, {3000, 2500}, {5000, 4500}, {7000, 6500}, {12000, 11500}};
     auto ctx = contextFor(StartFen);
     for (const Case& c : cases) {
         evaluateRoot(*ctx);

@@ -128,7 +128,9 @@ TEST_F(RootSearch, NothingToSearch) {
         const testing::SearchOutput out = searchWithInfo(*ctx);
         EXPECT_EQ(out.move, NoMove) << c.fen;
         ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
-        if (c.lines == 1) EXPECT_EQ(infoField(out.infoLines[0], "score"), "mate 0");
+        if (c.lines == 1) {
+            EXPECT_EQ(infoField(out.infoLines[0], "score"), "mate 0");
+        }
     }
 }
 
@@ -149,10 +151,10 @@ TEST_F(RootSearch, InputPolledAndStopHonoured) {
     EXPECT_EQ(checkConsistency(ctx->position), "");
 }
 
-// Queens everywhere: the first iteration alone, extended by checks, passes
-// the first checkpoint, where "stop" arrives before anything was accepted.
+// Queens everywhere: checks extend the first iteration past the first node
+// checkpoint, where "stop" arrives before any iteration was accepted.
 TEST_F(RootSearch, StoppedBeforeFirstIterationStillHasMove) {
-    auto ctx = contextFor("q2k3q/8/8/3QQ3/3qq3/8/8/Q2K3Q w - - 0 1");
+    auto ctx = contextFor("3q4/8/2Q2qQ1/q3k1q1/2Q4Q/1Q4q1/1K3Q2/4q3 w - - 0 1");
     stopPoll = 1;
     ctx->pollInput = stopAtPoll;
     const testing::SearchOutput out = searchWithInfo(*ctx);

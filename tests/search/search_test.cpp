@@ -65,15 +65,21 @@ TEST_F(MainSearch, TableCutsOnlyOutsideThePv) {
     }
 }
 
-// d1d8 would win the queen if it were made; it cannot be played through the
-// pawns, as a slot of another position with the same key could suggest.
+// A slot of another position with the same key could suggest d1d8, which
+// would win the queen if it were made through the pawns. It is dropped, so
+// the search goes exactly as with no move in the slot.
 TEST_F(MainSearch, ImpossibleHashMoveNotMade) {
-    auto ctx = contextFor(StartFen);
-    evaluateRoot(*ctx);
-    storeHash(ctx->position.hashKey, 0, makeMoveCode(3, 59), 0, UpperBound, ctx->hashAge);
-    const int32_t v = search(*ctx, 3 * 8, -500, 500, false, PvNode);
-    EXPECT_LT(v, 500);
-    EXPECT_EQ(checkConsistency(ctx->position), "");
+    int32_t scores[2];
+    for (const Move slotMove : {NoMove, makeMoveCode(3, 59)}) {
+        clearHash();
+        auto ctx = contextFor(StartFen);
+        evaluateRoot(*ctx);
+        storeHash(ctx->position.hashKey, 0, slotMove, 0, UpperBound, ctx->hashAge);
+        scores[slotMove == NoMove ? 0 : 1] = search(*ctx, 3 * 8, -5000, 5000, false, PvNode);
+        EXPECT_EQ(checkConsistency(ctx->position), "");
+    }
+    EXPECT_EQ(scores[1], scores[0]);
+    EXPECT_LT(scores[1], 5000);
 }
 
 TEST_F(MainSearch, PlyGuardNearEndOfStack) {

@@ -7,16 +7,13 @@
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/tt.h"
-#include "uci/engine.h"
 
 namespace quendrel::testing {
 
 void prepareEngine() {
-    static bool prepared = false;
-    if (prepared) return;
-    initTables();
+    // The start-up tables come from the test environment; the search also
+    // needs its transposition table.
     if (transpositionTable.entries == nullptr) allocateHash();
-    prepared = true;
 }
 
 std::unique_ptr<EngineContext> contextFor(const std::string& fen) {

@@ -13,7 +13,8 @@
 
 namespace quendrel::testing {
 
-// Builds every start-up table and a table of the default size (once).
+// Makes sure a transposition table exists (the start-up tables are built
+// by the test environment).
 void prepareEngine();
 
 // A fresh context with the position loaded, no limits, silent.
