@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,7 +54,15 @@ TEST(Bench, LastLineIsTotalAndSpeed) {
     ASSERT_FALSE(out.empty());
     const size_t start = out.find_last_of('\n', out.size() - 2);
     const std::string last = out.substr(start == std::string::npos ? 0 : start + 1);
-    EXPECT_TRUE(std::regex_match(last, std::regex("[1-9][0-9]* nodes [0-9]+ nps\n"))) << last;
+    std::istringstream words(last);
+    uint64_t nodes = 0, nps = 0;
+    std::string nodesWord, npsWord, rest;
+    words >> nodes >> nodesWord >> nps >> npsWord;
+    EXPECT_GT(nodes, 0u) << last;
+    EXPECT_EQ(nodesWord, "nodes") << last;
+    EXPECT_EQ(npsWord, "nps") << last;
+    EXPECT_FALSE(words >> rest) << last;
+    EXPECT_EQ(last.back(), '\n');
 }
 
 }  // namespace
