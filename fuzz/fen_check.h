@@ -9,6 +9,8 @@
 // toFen, evaluate sanely, and come back exactly after its moves are taken
 // back.
 
+#include <bitset>
+
 #include "eval/evaluate.h"
 #include "position_checks.h"
 
@@ -73,6 +75,32 @@ inline std::string checkPseudoLegalScreen(const Position& pos, const PseudoLegal
     return judge(raw);
 }
 
+// Every move code that starts on one of the side to move's men, in every
+// kind, judged against the generated list: a table move from another
+// position can be any of them.
+inline std::string checkPseudoLegalScreenFully(const Position& pos, const PseudoLegalMoves& here) {
+    static constexpr MoveKind Kinds[] = {Normal, EnPassant, Castling};
+    constexpr int32_t PromotionIndices = 4;
+    static std::bitset<1 << 16> generated;
+    generated.reset();
+    for (int32_t i = 0; i < here.count; ++i) generated.set(here.moves[i].move);
+    for (Bitboard men = pos.byColour[pos.sideToMove]; men; men &= men - 1) {
+        const Square from = __builtin_ctzll(men);
+        for (Square to = 0; to < 64; ++to) {
+            Move codes[3 + PromotionIndices];
+            int32_t n = 0;
+            for (const MoveKind kind : Kinds) codes[n++] = makeMoveCode(from, to, kind);
+            for (int32_t index = 0; index < PromotionIndices; ++index) codes[n++] = makeMoveCode(from, to, Promotion, index);
+            for (const Move m : codes) {
+                if (isPseudoLegal(pos, m) != generated.test(m)) {
+                    return "isPseudoLegal(" + moveName(m) + ") disagrees with the generators";
+                }
+            }
+        }
+    }
+    return "";
+}
+
 // Null move and back: only side, en-passant square and key change.
 inline std::string checkNullMove(Position& pos) {
     if (isInCheck(pos, pos.sideToMove)) return "";
@@ -101,6 +129,8 @@ inline std::string walk(Position& pos, std::string_view steering) {
         const Move raw = static_cast<Move>(byte(1) | (byte(2) << 8));
         if (!(fault = collectPseudoLegal(pos, pseudo[depth])).empty()) break;
         if (!(fault = checkPseudoLegalScreen(pos, pseudo[depth], depth ? &pseudo[depth - 1] : nullptr, raw)).empty()) break;
+        // Every code is tried at the root only: it costs as much as the rest of the walk.
+        if (depth == 0 && !(fault = checkPseudoLegalScreenFully(pos, pseudo[0])).empty()) break;
         if (!(fault = checkExchanges(pos, pseudo[depth])).empty()) break;
         if (!(fault = checkNullMove(pos)).empty()) break;
 
