@@ -70,28 +70,22 @@ inline std::string checkPseudoLegalScreen(const Position& pos, const PseudoLegal
             if (auto fault = judge(parent->moves[i].move); !fault.empty()) return fault;
         }
     }
-    // Promotion bits mean nothing outside a promotion; no generated move has them.
-    if (moveKind(raw) != Promotion) raw &= 0x3FFF;
     return judge(raw);
 }
 
-// Every move code that starts on one of the side to move's men, in every
-// kind, judged against the generated list: a table move from another
-// position can be any of them.
+// Every move code that starts on one of the side to move's men, whatever its
+// kind and promotion bits, judged against the generated list: a table move
+// from another position can be any of them.
 inline std::string checkPseudoLegalScreenFully(const Position& pos, const PseudoLegalMoves& here) {
-    static constexpr MoveKind Kinds[] = {Normal, EnPassant, Castling};
-    constexpr int32_t PromotionIndices = 4;
     static std::bitset<1 << 16> generated;
     generated.reset();
     for (int32_t i = 0; i < here.count; ++i) generated.set(here.moves[i].move);
+    constexpr uint32_t KindAndIndexCodes = 16;  // bits 12-15
     for (Bitboard men = pos.byColour[pos.sideToMove]; men; men &= men - 1) {
         const Square from = __builtin_ctzll(men);
         for (Square to = 0; to < 64; ++to) {
-            Move codes[3 + PromotionIndices];
-            int32_t n = 0;
-            for (const MoveKind kind : Kinds) codes[n++] = makeMoveCode(from, to, kind);
-            for (int32_t index = 0; index < PromotionIndices; ++index) codes[n++] = makeMoveCode(from, to, Promotion, index);
-            for (const Move m : codes) {
+            for (uint32_t high = 0; high < KindAndIndexCodes; ++high) {
+                const Move m = static_cast<Move>(makeMoveCode(from, to) | (high << 12));
                 if (isPseudoLegal(pos, m) != generated.test(m)) {
                     return "isPseudoLegal(" + moveName(m) + ") disagrees with the generators";
                 }
