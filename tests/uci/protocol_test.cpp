@@ -256,8 +256,14 @@ TEST_F(Protocol, AnswersWithinTheClock) {
         const char* go;
         int64_t clockMs;
     };
+    // Quiet middlegames, where a search does not stop early by itself.
+    const char* ruyLopez = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5";
+    const char* queensGambit = "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 1";
     const Case cases[] = {
         {"position startpos", "go wtime 1000 winc 5000", 1000},
+        {queensGambit, "go wtime 1000 winc 5000", 1000},
+        {queensGambit, "go wtime 300 btime 300 winc 3000 binc 3000", 300},
+        {ruyLopez, "go wtime 10000 btime 1000 winc 0 binc 5000", 1000},
         {"position startpos", "go wtime 50 btime 50", 50},
         {"position startpos moves e2e4", "go wtime 50 btime 50", 50},
         {"position startpos moves e2e4", "go wtime 60000 btime 300 winc 0 binc 2000", 300},
