@@ -13,6 +13,8 @@ namespace {
 constexpr int32_t MaxFields = 6;
 constexpr int32_t MinFields = 4;
 constexpr int32_t MaxMenPerColour = 16;
+// The square passed over by a double step, seen from the side now to move.
+constexpr int32_t EnPassantRelativeRank = 5;
 constexpr char PieceLetters[] = " pnbrqk";
 
 constexpr Square E1 = 4, A1 = 0, H1 = 7, E8 = 60, A8 = 56, H8 = 63;
@@ -149,9 +151,8 @@ std::string readEnPassant(std::string_view field, Square& ep) {
 Square possibleEnPassant(Square ep, Colour side, const int32_t (&board)[64]) {
     if (ep == NoSquare) return NoSquare;
     const Colour mover = side ^ 1;
-    const int32_t expectedRank = side == White ? 5 : 2;
     const int32_t forward = mover == White ? 8 : -8;  // the mover's pawn direction
-    if (rankOf(ep) != expectedRank) return NoSquare;
+    if (relativeRank(side, rankOf(ep)) != EnPassantRelativeRank) return NoSquare;
     if (board[ep] != NoPiece || board[ep - forward] != NoPiece) return NoSquare;
     if (board[ep + forward] != makePiece(mover, Pawn)) return NoSquare;
     return ep;

@@ -15,6 +15,8 @@ constexpr PieceCode BlackPawn = makePiece(Black, Pawn);
 constexpr uint32_t SlotMask = RepetitionSlots - 1;
 constexpr uint32_t ProbeStep = 7;  // odd, so a walk reaches every slot
 constexpr uint8_t MaxRepetitionCount = 255;
+// The square passed over by a double step, seen from the side now to move.
+constexpr int32_t EnPassantRelativeRank = 5;
 
 constexpr bool isPieceCode(int32_t c) { return c >= 0 && c < 16 && typeOf(c) >= Pawn && typeOf(c) <= King; }
 
@@ -81,8 +83,7 @@ std::string checkStateFields(const Position& pos) {
     if (pos.castleRights < 0 || pos.castleRights > 15) return "castleRights out of range";
     if (pos.epSquare != NoSquare) {
         if (pos.epSquare < 0 || pos.epSquare > 63) return "epSquare out of range";
-        const int32_t expectedRank = pos.sideToMove == White ? 5 : 2;
-        if (rankOf(pos.epSquare) != expectedRank)
+        if (relativeRank(pos.sideToMove, rankOf(pos.epSquare)) != EnPassantRelativeRank)
             return "epSquare " + squareText(pos.epSquare) + " on wrong rank";
         if (pos.board[pos.epSquare] != NoPiece)
             return "epSquare " + squareText(pos.epSquare) + " is occupied";

@@ -56,7 +56,8 @@ struct FenResult {
 // Loads a FEN (six fields; the two move counters may be missing and are not
 // read). Malformed text is rejected; castling rights without king and rook on
 // their home squares, and an en-passant square no double step can have left,
-// are dropped.
+// are dropped. A position whose side to move could take the enemy king is
+// loaded: callers that must play from it test canCaptureKing themselves.
 FenResult parseFen(Position& pos, std::string_view fen);
 void setStartPosition(Position& pos);
 
@@ -68,6 +69,9 @@ void recomputeFromBoard(Position& pos);
 uint64_t computeHashKey(const Position& pos);
 uint64_t computePawnKey(const Position& pos);
 
+// Every walk visits each slot at most once, so a full table cannot hang the
+// engine: a push that finds no free slot stores nothing, a pop that finds
+// no slot with its key does nothing, and a count stops at 255.
 void pushRepetition(Position& pos, uint64_t key);
 void popRepetition(Position& pos, uint64_t key);
 bool isRepeated(const Position& pos, uint64_t key);

@@ -134,8 +134,9 @@ TEST(Fen, MalformedTextIsRejectedAndChangesNothing) {
         "rnbqkbnr/pppppppp/8/8/8/7N/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // 17 white men
         "rnbqkbnr/pppppppp/n7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",   // 17 black men
         "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/K7/8/8/7k w - - 0 1",
-        "Pnbqkbnr/1ppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",  // pawn on the eighth rank
-        "rnbqkbnr/pppppppp/8/8/8/8/1PPPPPPP/pNBQKBNR w KQkq - 0 1",  // pawn on the first rank
+        "4k2P/8/8/8/8/8/8/4K3 w - - 0 1",  // pawns on the first or last rank
+        "p3k3/8/8/8/8/8/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K2P w - - 0 1",
         "4k3/8/8/8/8/8/8/p3K3 w - - 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",  // side
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq - 0 1",

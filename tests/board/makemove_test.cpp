@@ -268,8 +268,11 @@ TEST(MakeMove, Examples) {
         const Position before = pos;
         UndoRecord undo{};
         const bool made = makeMove(pos, c.move, undo);
-        EXPECT_EQ(made, c.fenAfter != nullptr) << c.name;
         EXPECT_EQ(checkConsistency(pos), "") << c.name;
+        if (made != (c.fenAfter != nullptr)) {
+            ADD_FAILURE() << c.name << (made ? ": made, should be refused" : ": refused, should be made");
+            continue;
+        }
         if (!made) {
             EXPECT_EQ(positionDifference(pos, before), "") << c.name;
             EXPECT_FALSE(isRepeated(pos, before.hashKey)) << c.name;

@@ -1,38 +1,18 @@
 #pragma once
-// Shared helpers of the evaluation tests: table set-up, loading a FEN that
-// must load, and the colour mirror of a FEN.
-
-#include <gtest/gtest.h>
+// Shared helpers of the evaluation tests: loading a FEN that must load (the
+// tables are built once for the whole binary by the test environment), and
+// the colour mirror of a FEN.
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "board/geometry.h"
+#include "board/board_test_helpers.h"
 #include "board/position.h"
-#include "board/zobrist.h"
-#include "eval/psqt.h"
 
 namespace quendrel::evaltest {
 
-inline void initTablesOnce() {
-    static const bool done = [] {
-        initSlidingTables();
-        initSquareTables();
-        initEvalTables();
-        initHashKeys();
-        return true;
-    }();
-    (void)done;
-}
-
-inline Position load(const std::string& fen) {
-    initTablesOnce();
-    Position pos{};
-    const FenResult result = parseFen(pos, fen);
-    EXPECT_TRUE(result.ok) << fen << ": " << result.error;
-    return pos;
-}
+inline Position load(const std::string& fen) { return testing_support::loadFen(fen); }
 
 inline std::vector<std::string> splitFields(const std::string& fen) {
     std::vector<std::string> fields;

@@ -193,6 +193,23 @@ TEST(Evaluate, PhaseIsCappedAtTheFullSet) {
     EXPECT_EQ(evaluateFresh(pos).entry.staticEval, opening + 30);
 }
 
+TEST(EvalTestSupport, MirrorFen) {
+    struct Case {
+        const char* fen;
+        const char* mirrored;
+    };
+    const Case cases[] = {
+        {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2",
+         "rnbqkbnr/pppp1ppp/8/4p3/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 2"},
+        {"r3k3/8/8/8/8/8/8/R3K2R w Kq - 0 1", "r3k2r/8/8/8/8/8/8/R3K3 b Qk - 0 1"},
+        {"8/8/4k3/P7/8/8/8/7K b - - 0 1", "7k/8/8/8/p7/4K3/8/8 w - - 0 1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mirrorFen(c.fen), c.mirrored);
+        EXPECT_EQ(mirrorFen(c.mirrored), c.fen);
+    }
+}
+
 bool drawnByMaterial(const Position& pos) {
     for (Colour c = White; c <= Black; ++c) {
         const int32_t minors = pos.pieceCount[makePiece(c, Knight)] + pos.pieceCount[makePiece(c, Bishop)];

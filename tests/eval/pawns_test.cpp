@@ -145,7 +145,6 @@ std::string fenOf(const char board[64]) {
 // A structure of two white and two black pawns whose key lands in slot 0 with
 // upper key bits that are not zero; kings on a1 and h8.
 std::string structureInSlotZero() {
-    evaltest::initTablesOnce();
     constexpr Square First = 8;
     constexpr Square Last = 56;
     const auto& white = zobristPiece[makePiece(White, Pawn)];

@@ -79,6 +79,8 @@ TEST(StaticExchange, Examples) {
         {"a bishop behind a pawn joins once the pawn has captured", "4r2k/8/5p2/4p3/2NP4/2B5/8/4K3 w - - 0 1",
          "c4", "e5", -1},
         {"the same without the bishop", "4r2k/8/5p2/4p3/2NP4/8/8/4K3 w - - 0 1", "c4", "e5", -2},
+        {"the recapturing pawn leaves, its twin stays", "4k3/8/2p1p3/3b4/4PN2/8/8/4K3 w - - 0 1", "f4", "d5",
+         0},
         {"doubled rooks on both sides", "3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2", "d5", -4},
         {"non-capture to an attacked square", "4k3/8/8/3p4/8/8/8/2R1K3 w - - 0 1", "c1", "c4", -5},
         {"non-capture to a safe square", "4k3/8/8/8/8/8/8/2R1K3 w - - 0 1", "c1", "c4", 0},
