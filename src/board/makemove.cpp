@@ -1,5 +1,11 @@
 #include "board/makemove.h"
 
+#ifdef QUENDREL_CONSISTENCY_CHECKS
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#endif
+
 #include "board/zobrist.h"
 #include "eval/psqt.h"
 #include "movegen/attacks.h"
@@ -82,6 +88,20 @@ void shiftPiece(Position& pos, PieceCode c, Square from, Square to) {
 bool attackedBy(const Position& pos, Square s, Colour attacker) {
     return (attackersTo(pos, s) & pos.byColour[attacker]) != 0;
 }
+
+// Checking builds verify the whole record after every change, so that a
+// broken incremental update is caught at the move that broke it rather than
+// many nodes later. Compiled out otherwise.
+#ifdef QUENDREL_CONSISTENCY_CHECKS
+void verifyConsistency(const Position& pos, const char* operation, Move m) {
+    const std::string problem = checkConsistency(pos);
+    if (problem.empty()) return;
+    std::fprintf(stderr, "position inconsistent after %s of move 0x%04x: %s\n", operation, m, problem.c_str());
+    std::abort();
+}
+#else
+inline void verifyConsistency(const Position&, const char*, Move) {}
+#endif
 
 }  // namespace
 
@@ -176,6 +196,7 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
             removeFromList(pos, victim, victimSquare);
         }
     }
+    verifyConsistency(pos, "makeMove", m);
     return true;
 }
 
@@ -228,6 +249,7 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
         pos.board[victimSquare] = victim;
         appendToList(pos, victim, victimSquare);
     }
+    verifyConsistency(pos, "unmakeMove", m);
 }
 
 Square makeNullMove(Position& pos) {
@@ -238,6 +260,7 @@ Square makeNullMove(Position& pos) {
         pos.hashKey ^= zobristEnPassant[saved];
         pos.epSquare = NoSquare;
     }
+    verifyConsistency(pos, "makeNullMove", NoMove);
     return saved;
 }
 
@@ -246,6 +269,7 @@ void unmakeNullMove(Position& pos, Square savedEpSquare) {
     pos.hashKey ^= zobristSide;
     pos.epSquare = savedEpSquare;
     if (savedEpSquare != NoSquare) pos.hashKey ^= zobristEnPassant[savedEpSquare];
+    verifyConsistency(pos, "unmakeNullMove", NoMove);
 }
 
 }  // namespace quendrel

@@ -1,14 +1,34 @@
 #pragma once
 // Iterative deepening with aspiration windows over the legal root moves.
+// Each iteration re-sorts the root list by the scores of the previous one,
+// so the best move so far is searched first; the window is centred on the
+// last score and widened to the full range when the result falls outside.
 
 #include "movegen/generators.h"
 #include "search/context.h"
 
 namespace quendrel {
 
+constexpr int32_t AspirationHalfWidth = 323;
+// Deeper iterations are never searched, whatever "go depth" asked: the ply
+// stack, the killer rows and the table's depth field stay well in range.
+constexpr int32_t MaxIterations = 127;
+// After a failed-low iteration with a known clock the budget becomes
+// (clock - reserve) / divisor, capped by the clock's safety margin.
+constexpr int32_t FailLowReserveMs = 1000;
+constexpr int32_t FailLowBudgetDivisor = 8;
+
+// The budget granted after a failed-low iteration, for a known clock.
+int32_t failLowBudgetMs(int32_t clockMs);
+
 // The move to announce; NoMove when there is no legal move or maxDepth < 1.
+// When the search is stopped before any iteration was accepted, the first
+// root move in order is returned so that a legal move is always in hand.
 Move findBestMove(EngineContext& ctx);
 
+// One iteration at remaining depth `depth` (eighths of a ply). Returns the
+// best score, fail-soft; -MateScore when stopped or when the list is empty.
+// Sets rootBestMove and rewrites the list's keys for the next iteration.
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta);
 
 }  // namespace quendrel

@@ -8,6 +8,15 @@ namespace quendrel {
 
 enum NodeType : int32_t { AllNode = -1, PvNode = 0, CutNode = 1 };
 
+// The time budget is looked at, and input polled, once every this many
+// main-search nodes.
+constexpr uint64_t CheckpointInterval = 2048;
+
 int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull, NodeType nodeType);
+
+// The search of a child whose entry is the current ply: the main search with
+// at least one ply left, else the quiescence search that fits the child.
+int32_t searchChild(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull,
+                    NodeType nodeType);
 
 }  // namespace quendrel

@@ -40,6 +40,8 @@ extern TranspositionTable transpositionTable;
 constexpr int32_t DefaultHashLog2 = 25;
 constexpr int32_t MinHashMb = 1;
 constexpr int32_t MaxHashMb = 8192;
+constexpr int32_t BucketSlots = 4;
+constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
 void allocateHash();
 // Rounds up to a power of two. On a failed allocation the old table stays
@@ -48,8 +50,16 @@ bool resizeHash(int32_t megabytes);
 void clearHash();
 
 const HashEntry* probeHash(uint64_t key);
+// Depths outside 0..255 are clamped into the 8-bit field.
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
 
 inline size_t hashBytes() { return size_t{1} << transpositionTable.log2Bytes; }
+
+// The size arithmetic of a resize, without allocating: the smallest k with
+// 2^k >= megabytes * 2^20 (megabytes clamped to MinHashMb..MaxHashMb), and
+// the bucket index mask of a 2^k-byte table (2^(k-4) slots, the two lowest
+// bits cleared so that every bucket starts on a multiple of four slots).
+int32_t hashLog2ForMegabytes(int32_t megabytes);
+uint64_t indexMaskForLog2(int32_t log2Bytes);
 
 }  // namespace quendrel

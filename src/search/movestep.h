@@ -1,0 +1,33 @@
+#pragma once
+// The move step every search uses: make the move, evaluate the new position
+// into the next ply entry (the evaluation also says whether the move left the
+// mover's king attacked), search the child, step back and take it back.
+
+#include "board/makemove.h"
+#include "search/context.h"
+
+namespace quendrel {
+
+// Depths of the main and quiescence searches count eighths of a ply.
+constexpr int32_t OnePly = 8;
+
+// On true the move is made and currentPly has advanced to the child's
+// entry, which holds its evaluation. On false nothing has changed: the move
+// was a castling through check, or left the own king attacked.
+inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo) {
+    if (!makeMove(ctx.position, m, undo)) return false;
+    ++ctx.currentPly;
+    if (evaluate(ctx.position, *ctx.currentPly)) {
+        --ctx.currentPly;
+        unmakeMove(ctx.position, m, undo);
+        return false;
+    }
+    return true;
+}
+
+inline void stepBack(EngineContext& ctx, Move m, const UndoRecord& undo) {
+    --ctx.currentPly;
+    unmakeMove(ctx.position, m, undo);
+}
+
+}  // namespace quendrel

@@ -1,0 +1,91 @@
+#include "search/report.h"
+
+#include <gtest/gtest.h>
+
+#include "board/makemove.h"
+#include "search/tt.h"
+#include "search_test_util.h"
+#include "uci/movetext.h"
+
+namespace quendrel {
+namespace {
+
+TEST(ScoreText, CentipawnsAndMates) {
+    struct Case {
+        int32_t score;
+        const char* text;
+    };
+    const Case cases[] = {
+        {345, "cp 34"},         {-345, "cp -34"},       {0, "cp 0"},           {999500, "cp 99950"},
+        {-999500, "cp -99950"}, {999999, "mate 1"},     {999997, "mate 2"},    {999998, "mate 1"},
+        {-999998, "mate -1"},   {-999996, "mate -2"},   {-1000000, "mate 0"},  {999501, "mate 250"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatScore(c.score), c.text) << c.score;
+}
+
+class InfoLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ctx = testing::contextFor(StartFen);
+        clearHash();
+    }
+    std::unique_ptr<EngineContext> ctx;
+};
+
+TEST_F(InfoLine, ExampleLine) {
+    ctx->selDepth = 15;
+    ctx->searchNodes = 120000;
+    ctx->quiesceNodes = 380000;
+    EXPECT_EQ(infoLine(*ctx, 250, 345, 7),
+              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 pv");
+}
+
+TEST_F(InfoLine, UnderOneMillisecondCountsAsOne) {
+    ctx->searchNodes = 40;
+    ctx->quiesceNodes = 2;
+    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 pv");
+}
+
+TEST_F(InfoLine, CountersBeyondThirtyTwoBits) {
+    ctx->searchNodes = 6000000000ULL;
+    ctx->quiesceNodes = 4000000000ULL;
+    EXPECT_EQ(infoLine(*ctx, 4000, 999997, 30),
+              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 pv");
+}
+
+TEST_F(InfoLine, VariationReadFromTable) {
+    Position& pos = ctx->position;
+    const uint64_t rootKey = pos.hashKey;
+    const Move e4 = textToMove(pos, "e2e4");
+    storeHash(rootKey, 0, e4, 5, Exact, 1);
+    UndoRecord undo;
+    makeMove(pos, e4, undo);
+    const Move reply = textToMove(pos, "e7e5");
+    ASSERT_NE(reply, NoMove);
+    storeHash(pos.hashKey, 0, reply, 4, Exact, 1);
+    unmakeMove(pos, e4, undo);
+
+    EXPECT_EQ(principalVariation(pos, 6), " e2e4 e7e5");
+    EXPECT_EQ(principalVariation(pos, 1), " e2e4");
+    EXPECT_EQ(principalVariation(pos, 0), "");
+    EXPECT_EQ(pos.hashKey, rootKey);
+    EXPECT_EQ(checkConsistency(pos), "");
+    EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 pv e2e4 e7e5");
+}
+
+TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
+    Position& pos = ctx->position;
+    // A rook move through its own pawn: what a key collision could leave.
+    storeHash(pos.hashKey, 0, makeMoveCode(0, 40), 5, Exact, 1);
+    EXPECT_EQ(principalVariation(pos, 6), "");
+    EXPECT_EQ(checkConsistency(pos), "");
+}
+
+TEST_F(InfoLine, SilentContextPrintsNothing) {
+    ::testing::internal::CaptureStdout();
+    printInfo(*ctx, 0, 0, 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
+}  // namespace quendrel

@@ -1,0 +1,197 @@
+#include "search/root.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "board/makemove.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "search/tt.h"
+#include "search_test_util.h"
+#include "uci/movetext.h"
+
+namespace quendrel {
+namespace {
+
+using testing::contextFor;
+using testing::forcesMate;
+using testing::infoField;
+using testing::isLegalMove;
+using testing::searchWithInfo;
+
+class RootSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::prepareEngine();
+        clearHash();
+        polls = 0;
+    }
+    // Stands in for the front end: "stop" arrives at the given checkpoint.
+    static void stopAtPoll(EngineContext& ctx) {
+        if (++polls >= stopPoll) ctx.searching = 0;
+    }
+    static inline int32_t polls = 0;
+    static inline int32_t stopPoll = 0;
+};
+
+// The oracle decides that mate in N exists and no faster one does; the
+// engine must report exactly that distance and play a move that keeps it.
+TEST_F(RootSearch, FindsShortestMate) {
+    struct Case {
+        const char* fen;
+        int32_t moves;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},
+        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2},
+        {"8/8/7k/1R6/8/8/8/R1K5 w - - 0 1", 3},
+    };
+    for (const Case& c : cases) {
+        auto ctx = contextFor(c.fen);
+        Position& pos = ctx->position;
+        ASSERT_TRUE(forcesMate(pos, c.moves)) << c.fen;
+        ASSERT_FALSE(forcesMate(pos, c.moves - 1)) << c.fen;
+
+        const testing::SearchOutput out = searchWithInfo(*ctx);
+        ASSERT_FALSE(out.infoLines.empty());
+        EXPECT_EQ(infoField(out.infoLines.back(), "score"), "mate " + std::to_string(c.moves)) << c.fen;
+        ASSERT_TRUE(isLegalMove(pos, out.move)) << c.fen;
+
+        UndoRecord undo;
+        makeMove(pos, out.move, undo);
+        Move replies[MaxMoves];
+        const int32_t n = generateLegalMoves(pos, replies);
+        if (c.moves == 1) {
+            EXPECT_EQ(n, 0);
+            EXPECT_TRUE(isInCheck(pos, pos.sideToMove));
+        }
+        for (int32_t i = 0; i < n; ++i) {
+            UndoRecord replyUndo;
+            makeMove(pos, replies[i], replyUndo);
+            EXPECT_TRUE(forcesMate(pos, c.moves - 1)) << c.fen << " after " << moveToText(out.move);
+            unmakeMove(pos, replies[i], replyUndo);
+        }
+        unmakeMove(pos, out.move, undo);
+    }
+}
+
+TEST_F(RootSearch, MatedSideStopsAtOnce) {
+    auto ctx = contextFor("k7/8/1K6/8/6p1/8/8/7R b - - 0 1");
+    const testing::SearchOutput out = searchWithInfo(*ctx);
+    ASSERT_EQ(out.infoLines.size(), 1u);
+    EXPECT_EQ(infoField(out.infoLines[0], "score"), "mate -1");
+    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
+}
+
+TEST_F(RootSearch, MateInTwoStopsAfterFourthIteration) {
+    auto ctx = contextFor("k7/8/2K5/8/8/8/8/7R w - - 0 1");
+    const testing::SearchOutput out = searchWithInfo(*ctx);
+    ASSERT_FALSE(out.infoLines.empty());
+    EXPECT_EQ(infoField(out.infoLines.back(), "depth"), "4");
+}
+
+TEST_F(RootSearch, SingleLegalMoveAnsweredAfterDepthOne) {
+    auto ctx = contextFor("k7/8/1K6/8/8/8/8/R7 b - - 0 1");
+    const testing::SearchOutput out = searchWithInfo(*ctx);
+    ASSERT_EQ(out.infoLines.size(), 1u);
+    EXPECT_EQ(infoField(out.infoLines[0], "depth"), "1");
+    EXPECT_EQ(moveToText(out.move), "a8b8");
+}
+
+TEST_F(RootSearch, DepthLimit) {
+    auto ctx = contextFor(StartFen);
+    ctx->maxDepth = 3;
+    const testing::SearchOutput out = searchWithInfo(*ctx);
+    ASSERT_FALSE(out.infoLines.empty());
+    for (const std::string& line : out.infoLines) EXPECT_LE(std::stoi(infoField(line, "depth")), 3) << line;
+    EXPECT_EQ(infoField(out.infoLines.front(), "depth"), "1");
+    EXPECT_EQ(infoField(out.infoLines.back(), "depth"), "3");
+    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
+    EXPECT_EQ(ctx->currentPly, ctx->plyStack);
+}
+
+TEST_F(RootSearch, NothingToSearch) {
+    struct Case {
+        const char* fen;
+        int32_t maxDepth;
+        size_t lines;
+    };
+    const Case cases[] = {
+        {StartFen, 0, 0},                                // "go depth 0"
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 100, 1},  // checkmated: "score mate 0"
+        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", 100, 1},    // stalemated
+    };
+    for (const Case& c : cases) {
+        auto ctx = contextFor(c.fen);
+        ctx->maxDepth = c.maxDepth;
+        const testing::SearchOutput out = searchWithInfo(*ctx);
+        EXPECT_EQ(out.move, NoMove) << c.fen;
+        ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
+        if (c.lines == 1) {
+            EXPECT_EQ(infoField(out.infoLines[0], "score"), "mate 0");
+        }
+    }
+}
+
+// The front end is asked for input at the node checkpoints even without a
+// time budget, and a "stop" it reads ends the search with the move of the
+// last accepted iteration.
+TEST_F(RootSearch, InputPolledAndStopHonoured) {
+    auto ctx = contextFor("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+    stopPoll = 5;
+    ctx->pollInput = stopAtPoll;
+    ctx->maxDepth = INT32_MAX;
+    const testing::SearchOutput out = searchWithInfo(*ctx);
+    EXPECT_EQ(polls, stopPoll);
+    EXPECT_EQ(ctx->searching, 0);
+    ASSERT_FALSE(out.infoLines.empty());
+    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
+    EXPECT_EQ(ctx->currentPly, ctx->plyStack);
+    EXPECT_EQ(checkConsistency(ctx->position), "");
+}
+
+// Queens everywhere: checks extend the first iteration past the first node
+// checkpoint, where "stop" arrives before any iteration was accepted.
+TEST_F(RootSearch, StoppedBeforeFirstIterationStillHasMove) {
+    auto ctx = contextFor("3q4/8/2Q2qQ1/q3k1q1/2Q4Q/1Q4q1/1K3Q2/4q3 w - - 0 1");
+    stopPoll = 1;
+    ctx->pollInput = stopAtPoll;
+    const testing::SearchOutput out = searchWithInfo(*ctx);
+    ASSERT_EQ(polls, 1);
+    EXPECT_TRUE(out.infoLines.empty());
+    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
+}
+
+// No "go depth" can take the search past the ply stack, the killer rows or
+// the table's depth field: iterations are capped and deep lines cut off.
+TEST_F(RootSearch, ExtremeDepthsStayInBounds) {
+    auto ctx = contextFor("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    stopPoll = 3;
+    ctx->pollInput = stopAtPoll;
+    ScoredMove list[MaxMoves];
+    Move legal[MaxMoves];
+    const int32_t n = generateLegalMoves(ctx->position, legal);
+    for (int32_t i = 0; i < n; ++i) list[i] = ScoredMove{legal[i], 0};
+    ctx->searching = 1;
+    ctx->currentPly = ctx->plyStack;
+    evaluate(ctx->position, ctx->plyStack[0]);
+    searchRoot(*ctx, list, n, 8 * 1000, -MateScore, MateScore);
+    EXPECT_EQ(ctx->currentPly, ctx->plyStack);
+    EXPECT_EQ(checkConsistency(ctx->position), "");
+}
+
+TEST(FailLowBudget, CappedByTheClock) {
+    struct Case {
+        int32_t clockMs;
+        int32_t budgetMs;
+    };
+    const Case cases[] = {{60000, 7375}, {9000, 1000}, {1500, 62}, {1000, 0}, {300, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(failLowBudgetMs(c.clockMs), c.budgetMs) << c.clockMs;
+        EXPECT_LE(failLowBudgetMs(c.clockMs), capToClock(INT32_MAX, c.clockMs)) << c.clockMs;
+    }
+}
+
+}  // namespace
+}  // namespace quendrel

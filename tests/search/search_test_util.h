@@ -1,0 +1,42 @@
+#pragma once
+// Shared set-up for the search tests: tables built once per process, a
+// context loaded from a FEN, captured "info" output, and an independent
+// brute-force mate finder used as the oracle for mate distances.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/context.h"
+
+namespace quendrel::testing {
+
+// Makes sure a transposition table exists (the start-up tables are built
+// by the test environment).
+void prepareEngine();
+
+// A fresh context with the position loaded, no limits, silent.
+std::unique_ptr<EngineContext> contextFor(const std::string& fen);
+
+// Fills the root ply entry from the position, as a search start does.
+void evaluateRoot(EngineContext& ctx);
+
+bool isLegalMove(Position& pos, Move m);
+
+// True when the side to move can force mate within `moves` of its own
+// moves, found by trying every legal line.
+bool forcesMate(Position& pos, int32_t moves);
+
+// Runs findBestMove with info lines enabled and returns them.
+struct SearchOutput {
+    Move move;
+    std::vector<std::string> infoLines;
+};
+SearchOutput searchWithInfo(EngineContext& ctx);
+
+// The value after `word` in an info line ("depth", "score" gives "cp 34").
+std::string infoField(const std::string& line, const std::string& word);
+
+}  // namespace quendrel::testing

@@ -1,0 +1,142 @@
+#include "search/tt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace quendrel {
+namespace {
+
+struct SizeCase {
+    int32_t megabytes;
+    int32_t log2Bytes;
+    uint64_t indexMask;
+};
+
+// The size arithmetic runs in 64 bits, so the largest "Hash" value works too
+// (checked without allocating 8 GB).
+TEST(HashSize, RoundsUpToPowerOfTwo) {
+    const SizeCase cases[] = {
+        {1, 20, 0xfffc},         {32, 25, 0x1ffffc},    {33, 26, 0x3ffffc},
+        {100, 27, 0x7ffffc},     {8192, 33, 0x1ffffffc}, {0, 20, 0xfffc},  // below the range: clamped
+        {100000, 33, 0x1ffffffc},                                         // above the range: clamped
+    };
+    for (const SizeCase& c : cases) {
+        EXPECT_EQ(hashLog2ForMegabytes(c.megabytes), c.log2Bytes) << c.megabytes << " MB";
+        EXPECT_EQ(indexMaskForLog2(c.log2Bytes), c.indexMask) << c.megabytes << " MB";
+    }
+}
+
+class HashTable : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(resizeHash(1)); }
+
+    // Keys that share one bucket: equal low bits, different high bits.
+    static uint64_t keyInBucket(int32_t n) { return 0x40 + (uint64_t(n + 1) << 40); }
+    static HashEntry& slot(int32_t i) {
+        return transpositionTable.entries[(keyInBucket(0) & transpositionTable.indexMask) + i];
+    }
+    static void put(int32_t i, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t age) {
+        slot(i) = HashEntry{key, score, move, depth, static_cast<uint8_t>(Exact | (age << 3))};
+    }
+    static constexpr uint8_t Age = 5;
+};
+
+TEST_F(HashTable, ResizeGivesZeroedAlignedTable) {
+    EXPECT_EQ(transpositionTable.log2Bytes, 20);
+    EXPECT_EQ(transpositionTable.indexMask, 0xfffcu);
+    const auto entries = reinterpret_cast<uintptr_t>(transpositionTable.entries);
+    const auto block = reinterpret_cast<uintptr_t>(transpositionTable.block);
+    EXPECT_EQ(entries % 256, 0u);
+    EXPECT_GT(entries, block);
+    EXPECT_LE(entries, block + 256);
+    storeHash(keyInBucket(0), 1, 2, 3, Exact, Age);
+    ASSERT_TRUE(resizeHash(2));
+    EXPECT_EQ(transpositionTable.log2Bytes, 21);
+    EXPECT_EQ(probeHash(keyInBucket(0)), nullptr);
+}
+
+TEST_F(HashTable, ProbeReadsBackStore) {
+    storeHash(keyInBucket(0), -999998, 0x1234, 7, LowerBound, Age);
+    const HashEntry* e = probeHash(keyInBucket(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->score, -999998);  // mate scores are stored unchanged
+    EXPECT_EQ(e->move, 0x1234);
+    EXPECT_EQ(e->depth, 7);
+    EXPECT_EQ(entryBound(*e), LowerBound);
+    EXPECT_EQ(entryAge(*e), Age);
+    EXPECT_EQ(probeHash(keyInBucket(1)), nullptr);
+    clearHash();
+    EXPECT_EQ(probeHash(keyInBucket(0)), nullptr);
+}
+
+TEST_F(HashTable, KeyZeroFindsAZeroSlot) {
+    const HashEntry* e = probeHash(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->move, NoMove);
+    EXPECT_EQ(entryBound(*e), 0);
+}
+
+TEST_F(HashTable, FullBucketReplacesShallowestIfNotDeeper) {
+    const int32_t depths[] = {5, 3, 3, 7};
+    for (int32_t i = 0; i < 4; ++i) storeHash(keyInBucket(i), i, Move(i + 1), depths[i], Exact, Age);
+
+    storeHash(keyInBucket(9), 99, 99, 2, Exact, Age);
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slot(i).key, keyInBucket(i)) << "slot " << i;
+    EXPECT_EQ(probeHash(keyInBucket(9)), nullptr);
+
+    storeHash(keyInBucket(9), 99, 99, 3, Exact, Age);
+    EXPECT_EQ(slot(1).key, keyInBucket(9));  // the first of the two shallowest
+    EXPECT_EQ(slot(2).key, keyInBucket(2));
+}
+
+TEST_F(HashTable, SameKeyKeepsMoveWhenNewOneIsNone) {
+    storeHash(keyInBucket(0), 10, 0x0abc, 9, LowerBound, Age);
+    storeHash(keyInBucket(0), 20, NoMove, 2, UpperBound, Age);  // shallower still replaces
+    const HashEntry* e = probeHash(keyInBucket(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->move, 0x0abc);
+    EXPECT_EQ(e->score, 20);
+    EXPECT_EQ(e->depth, 2);
+    EXPECT_EQ(entryBound(*e), UpperBound);
+    storeHash(keyInBucket(0), 30, 0x0def, 1, Exact, Age);
+    EXPECT_EQ(probeHash(keyInBucket(0))->move, 0x0def);
+}
+
+TEST_F(HashTable, EarlierSearchSlotTakenBeforeSameKeyFurtherOn) {
+    put(0, keyInBucket(0), 1, 1, 20, Age - 1);  // an earlier search
+    put(1, keyInBucket(1), 2, 2, 20, Age);
+    put(2, keyInBucket(2), 3, 3, 20, Age);
+
+    storeHash(keyInBucket(2), 33, 0, 4, Exact, Age);
+    EXPECT_EQ(slot(0).key, keyInBucket(2));
+    EXPECT_EQ(slot(0).move, NoMove);  // a full overwrite takes move 0 as it is
+    EXPECT_EQ(slot(2).score, 3);      // the older copy stays
+    EXPECT_EQ(probeHash(keyInBucket(2)), &slot(0));
+}
+
+TEST_F(HashTable, ZeroSlotsBelongToAgeZero) {
+    // In a search of age 0 an empty slot counts as this search's, depth 0:
+    // the first shallowest slot, slot 0, is given up.
+    storeHash(keyInBucket(0), 1, 1, 0, Exact, 0);
+    storeHash(keyInBucket(1), 2, 2, 0, Exact, 0);
+    EXPECT_EQ(slot(0).key, keyInBucket(1));
+    EXPECT_EQ(probeHash(keyInBucket(0)), nullptr);
+
+    // In any other search an empty slot is taken at once.
+    clearHash();
+    storeHash(keyInBucket(0), 1, 1, 0, Exact, 1);
+    storeHash(keyInBucket(1), 2, 2, 0, Exact, 1);
+    EXPECT_EQ(slot(0).key, keyInBucket(0));
+    EXPECT_EQ(slot(1).key, keyInBucket(1));
+}
+
+TEST_F(HashTable, DepthClampedToField) {
+    storeHash(keyInBucket(0), 0, 1, 300, Exact, Age);
+    EXPECT_EQ(probeHash(keyInBucket(0))->depth, 255);
+    storeHash(keyInBucket(1), 0, 1, -3, Exact, Age);
+    EXPECT_EQ(probeHash(keyInBucket(1))->depth, 0);
+}
+
+}  // namespace
+}  // namespace quendrel
