@@ -3,9 +3,10 @@
 //
 // The budget is a fixed share of the mover's own clock plus the increment,
 // less a fixed overhead: a sixtieth below 15 seconds, a twenty-first from 15
-// seconds up, never under a small floor. Every budget is then capped so that
-// it leaves a safety margin of the remaining clock (capToClock), since a
-// large increment can otherwise plan more time than is left.
+// seconds up, never under a small floor (itself at most a fortieth of a
+// nearly empty clock). Every budget is then capped so that it leaves a
+// safety margin of the remaining clock (capToClock), since a large
+// increment can otherwise plan more time than is left.
 
 #include <string>
 #include <vector>

@@ -82,6 +82,19 @@ TEST(SearchLimits, BudgetNeverExceedsTheClockLessItsMargin) {
     checkBudgets(std::begin(cases), std::end(cases));
 }
 
+TEST(SearchLimits, FloorShrinksOnANearlyEmptyClock) {
+    // The floor of 10 ms would spend 300 ms in thirty moves: below 400 ms it
+    // is a fortieth of the clock, at least a millisecond.
+    const BudgetCase cases[] = {
+        {"go wtime 400", White, 10, 400, 100},
+        {"go wtime 300", White, 7, 300, 100},
+        {"go btime 100", Black, 2, 100, 100},
+        {"go wtime 30", White, 1, 30, 100},
+        {"go wtime 300 winc 85", White, 10, 300, 100},  // the formula's 10 stands
+    };
+    checkBudgets(std::begin(cases), std::end(cases));
+}
+
 TEST(SearchLimits, ParameterScan) {
     const BudgetCase cases[] = {
         // The last word is never a parameter name.
