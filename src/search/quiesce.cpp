@@ -3,6 +3,7 @@
 #include "movegen/attacks.h"
 #include "movegen/checks.h"
 #include "movegen/evasions.h"
+#include "search/checkpoint.h"
 #include "search/movestep.h"
 #include "search/ordering.h"
 
@@ -35,10 +36,12 @@ bool losesMaterial(const Position& pos, Move m) { return staticExchange(pos, mov
 }  // namespace
 
 int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) {
+    const int32_t standPat = ctx.currentPly->staticEval;
+    // A stopped search unwinds; the main search discards what comes back.
+    if (!ctx.searching || stopAtCheckpoint(ctx, ctx.quiesceNodes)) return standPat;
     ++ctx.quiesceNodes;
     const int32_t ply = plyIndex(ctx);
     if (ply > ctx.selDepth) ctx.selDepth = ply;
-    const int32_t standPat = ctx.currentPly->staticEval;
     if (atPlyGuard(ctx)) return standPat;
 
     Position& pos = ctx.position;
@@ -116,6 +119,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
 }
 
 int32_t quiesceInCheck(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) {
+    if (!ctx.searching || stopAtCheckpoint(ctx, ctx.quiesceNodes)) return -MateScore;
     ++ctx.quiesceNodes;
     Position& pos = ctx.position;
     if (isRepeated(pos, pos.hashKey)) return 0;

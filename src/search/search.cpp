@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/clock.h"
 #include "movegen/generators.h"
 #include "search/movestep.h"
 #include "search/ordering.h"
@@ -42,20 +41,7 @@ constexpr int32_t LmrMinQuietIndex = 2;
 constexpr int32_t LmrMinSearched = 4;
 constexpr int32_t LmrReduction = OnePly;
 
-constexpr uint64_t CheckpointMask = CheckpointInterval - 1;
-
 NodeType opposite(NodeType t) { return static_cast<NodeType>(-t); }
-
-// Once every CheckpointInterval nodes: let the front end read its input
-// (it may stop the search) and test the time budget.
-bool stopAtCheckpoint(EngineContext& ctx) {
-    if ((ctx.searchNodes & CheckpointMask) != CheckpointMask) return false;
-    if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
-    if (ctx.searching && ctx.timeBudgetMs != -1 && nowMs() - ctx.startTimeMs > ctx.timeBudgetMs) {
-        ctx.searching = 0;
-    }
-    return !ctx.searching;
-}
 
 bool slotCuts(const HashEntry& slot, int32_t depth, int32_t alpha, int32_t beta) {
     if (slot.depth * OnePly < depth) return false;
@@ -77,7 +63,7 @@ int32_t searchChild(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t be
 int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull, NodeType nodeType) {
     // Step 1. Stop: a stopped search unwinds with the stop score, which every
     // caller discards after looking at ctx.searching.
-    if (!ctx.searching || stopAtCheckpoint(ctx)) return -MateScore;
+    if (!ctx.searching || stopAtCheckpoint(ctx, ctx.searchNodes)) return -MateScore;
     ++ctx.searchNodes;
 
     Position& pos = ctx.position;

@@ -2,15 +2,12 @@
 // The main alpha-beta search below the root (fail-soft PVS). Depth is in
 // eighths of a ply.
 
+#include "search/checkpoint.h"
 #include "search/context.h"
 
 namespace quendrel {
 
 enum NodeType : int32_t { AllNode = -1, PvNode = 0, CutNode = 1 };
-
-// The time budget is looked at, and input polled, once every this many
-// main-search nodes.
-constexpr uint64_t CheckpointInterval = 2048;
 
 int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull, NodeType nodeType);
 

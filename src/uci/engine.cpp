@@ -1,9 +1,14 @@
 #include "uci/engine.h"
 
+#include <csignal>
+
 #include "board/geometry.h"
 #include "board/zobrist.h"
 #include "core/clock.h"
 #include "eval/psqt.h"
+#include "search/context.h"
+#include "search/tt.h"
+#include "uci/uci.h"
 
 namespace quendrel {
 
@@ -15,9 +20,18 @@ void initTables() {
     initHashKeys();
 }
 
-// Placeholder until the command loop is built.
 int runEngine() {
+#ifdef SIGPIPE
+    // A GUI that closes its end while a reply is being written must not kill
+    // the engine with a signal: the write fails and the loop ends normally.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     initTables();
+    allocateHash();
+    // The one search state of the process. It holds the position, the ply
+    // stack and the killers, so it lives in static storage, not on the stack.
+    static EngineContext ctx;
+    uciLoop(ctx);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 namespace quendrel {
 
+// The time base and every read-only table, in dependency order.
 void initTables();
 
 // Builds everything and runs the command loop; returns the exit code.

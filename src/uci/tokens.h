@@ -1,6 +1,7 @@
 #pragma once
 // Splitting command lines into words, and reading integers the way "%d" does.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,12 +9,16 @@
 
 namespace quendrel {
 
+// Space, carriage return and line feed separate the words of a command; a
+// tab is part of a word.
 inline constexpr const char* CommandDelimiters = " \r\n";
 
+// The words of the line in order; runs of delimiters never give empty words.
 std::vector<std::string> splitTokens(std::string_view line, std::string_view delimiters = CommandDelimiters);
 
 // Leading white space, an optional sign, digits; nullopt when no digit
-// follows. Values beyond int32 saturate.
+// follows. Characters after the digits are not looked at. Values beyond
+// int32 saturate.
 std::optional<int32_t> parseInt(std::string_view text);
 
 }  // namespace quendrel

@@ -1,7 +1,12 @@
 #pragma once
-// The UCI command loop.
+// The UCI command loop. One line is one command; its first word picks the
+// handler. While a search runs, the search calls pollSearchInput at its
+// node-count checkpoints: "stop", "ponderhit", "isready" and "quit" act at
+// once, every other line waits, in order, until the search has answered.
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "search/context.h"
 
@@ -10,7 +15,32 @@ namespace quendrel {
 // Handles one command line. Returns false when the engine should exit.
 bool handleCommand(EngineContext& ctx, const std::string& line);
 
-// Reads and handles lines until "quit" or end of input.
+// Reads and handles lines until "quit" or end of input. Loads the start
+// position first and installs pollSearchInput.
 void uciLoop(EngineContext& ctx);
+
+// The next command: a line that waited during a search, else a line read
+// from the input (blocking). False at the end of input.
+bool nextLine(std::string& line);
+
+// Reads every line that has already arrived, without blocking.
+void pollSearchInput(EngineContext& ctx);
+
+// The command handlers, one per command word (tokens[0] is the word).
+void sendIdentity();
+void setOption(EngineContext& ctx, const std::vector<std::string>& tokens);
+void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens);
+void go(EngineContext& ctx, const std::vector<std::string>& tokens);
+
+// The size, clamped to MinHashMb..MaxHashMb, that a "setoption" line sets
+// the Hash option to; nullopt when the line names another option or its
+// value is missing or not a number.
+std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens);
+
+// Game history kept for repetition detection after a "position" command:
+// only positions since the last capture, pawn move or change of castling
+// rights can recur, and of those at most this many are kept, which leaves
+// room in the repetition table for the deepest search line.
+constexpr size_t MaxHistoryKeys = 700;
 
 }  // namespace quendrel

@@ -1,0 +1,60 @@
+// Front-end costs: the input check the search makes at every checkpoint
+// when nothing has arrived, and a "position" command replaying a long game.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/output.h"
+#include "search/tt.h"
+#include "uci/engine.h"
+#include "uci/input.h"
+#include "uci/tokens.h"
+#include "uci/uci.h"
+
+namespace {
+
+using namespace quendrel;
+
+void prepare() {
+    static const bool ready = [] {
+        initTables();
+        allocateHash();
+        return true;
+    }();
+    (void)ready;
+}
+
+// The poll of an idle GUI pipe: paid once per checkpoint of the search.
+void BM_PollIdlePipe(benchmark::State& state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        state.SkipWithError("pipe");
+        return;
+    }
+    setInputDescriptor(fds[0]);
+    std::string line;
+    for (auto _ : state) benchmark::DoNotOptimize(pollLine(line));
+    setInputDescriptor(0);
+    close(fds[0]);
+    close(fds[1]);
+}
+BENCHMARK(BM_PollIdlePipe);
+
+// "position startpos moves" with the given number of plies of shuffling
+// knights: move text, legality, history and repetition table rebuilds.
+void BM_PositionLongGame(benchmark::State& state) {
+    prepare();
+    auto ctx = std::make_unique<EngineContext>();
+    std::string line = "position startpos moves";
+    for (int64_t ply = 0; ply < state.range(0); ply += 4) line += " g1f3 g8f6 f3g1 f6g8";
+    const auto tokens = splitTokens(line);
+    for (auto _ : state) setPosition(*ctx, tokens);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PositionLongGame)->Arg(100)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

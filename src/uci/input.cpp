@@ -1,0 +1,124 @@
+#include "uci/input.h"
+
+#include <cerrno>
+#include <cstddef>
+
+#if defined(_WIN32)
+#include "uci/input_windows.h"
+#else
+#include <poll.h>
+#include <unistd.h>
+#endif
+
+namespace quendrel {
+
+namespace {
+
+constexpr size_t ReadChunkBytes = 4096;
+// Consumed text is dropped from the front of the buffer once it is this long.
+constexpr size_t CompactAfterBytes = 1 << 16;
+
+struct InputState {
+    int fd = 0;
+    std::string buffer;  // text read but not yet returned, from offset start
+    size_t start = 0;
+    bool ended = false;  // the descriptor reported end of input or an error
+};
+
+InputState input;
+
+// The platform part is these two functions: poll() and read() here, the
+// pipe, console and file forms of uci/input_windows.h on Windows.
+#if defined(_WIN32)
+
+bool bytesWaiting(int fd) { return windows::bytesWaiting(fd); }
+size_t readBytes(int fd, char* out, size_t capacity) { return windows::readBytes(fd, out, capacity); }
+
+#else
+
+// True when a read would not block (data, end of input or an error).
+bool bytesWaiting(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&request, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    return ready != 0;
+}
+
+// Blocks until some bytes arrive; the count, or 0 at end of input or error.
+size_t readBytes(int fd, char* out, size_t capacity) {
+    ssize_t n;
+    do {
+        n = read(fd, out, capacity);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+#endif
+
+// Moves the next whole line out of the buffer.
+bool takeLine(std::string& line) {
+    const size_t end = input.buffer.find('\n', input.start);
+    if (end == std::string::npos) return false;
+    line.assign(input.buffer, input.start, end - input.start);
+    input.start = end + 1;
+    if (input.start == input.buffer.size()) {
+        input.buffer.clear();
+        input.start = 0;
+    } else if (input.start >= CompactAfterBytes) {
+        input.buffer.erase(0, input.start);
+        input.start = 0;
+    }
+    return true;
+}
+
+// After the end of input, whatever is left is the last line.
+bool takeRest(std::string& line) {
+    if (input.start == input.buffer.size()) return false;
+    line.assign(input.buffer, input.start);
+    input.buffer.clear();
+    input.start = 0;
+    return true;
+}
+
+// One read into the buffer; false (and the end marked) when nothing came.
+bool fill() {
+    char chunk[ReadChunkBytes];
+    const size_t n = readBytes(input.fd, chunk, sizeof chunk);
+    if (n == 0) {
+        input.ended = true;
+        return false;
+    }
+    input.buffer.append(chunk, n);
+    return true;
+}
+
+}  // namespace
+
+bool readLine(std::string& line) {
+    while (true) {
+        if (takeLine(line)) return true;
+        if (input.ended || !fill()) return takeRest(line);
+    }
+}
+
+bool pollLine(std::string& line) {
+    while (true) {
+        if (takeLine(line)) return true;
+        if (input.ended) return takeRest(line);
+        if (!bytesWaiting(input.fd)) return false;
+        if (!fill()) return takeRest(line);
+    }
+}
+
+bool inputEnded() { return input.ended && input.start == input.buffer.size(); }
+
+void setInputDescriptor(int fd) {
+    input.fd = fd;
+    input.buffer.clear();
+    input.start = 0;
+    input.ended = false;
+}
+
+}  // namespace quendrel

@@ -1,0 +1,331 @@
+#include "uci/uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <cstdio>
+#include <deque>
+
+#include "board/makemove.h"
+#include "core/output.h"
+#include "movegen/attacks.h"
+#include "movegen/legal.h"
+#include "search/root.h"
+#include "search/tt.h"
+#include "uci/input.h"
+#include "uci/limits.h"
+#include "uci/movetext.h"
+#include "uci/tokens.h"
+
+namespace quendrel {
+
+namespace {
+
+constexpr const char* EngineName = "Quendrel v2.20 x64";
+constexpr const char* EngineAuthor = "Tolvane";
+constexpr int32_t DefaultHashMb = 32;
+
+// A FEN has six fields; the last two, the move counters, may be missing.
+constexpr size_t FenFields = 6;
+// "position startpos moves" with at most two moves (five words) is how a
+// GUI starts a game, and the only sign of a new game the engine takes.
+constexpr size_t NewGameMaxTokens = 5;
+// Move words shorter than this are skipped.
+constexpr size_t MinMoveTextLength = 4;
+// The history may run this far past its cap before it is trimmed, so that
+// a long game does not rebuild the repetition table at every move.
+constexpr size_t HistorySlack = 64;
+
+// What a running search must know about the input. Lines that are not
+// acted on during a search wait in pending, in their order of arrival.
+struct SearchSession {
+    std::deque<std::string> pending;
+    bool holdBestMove = false;  // "go infinite" or "go ponder": answer only when released
+};
+
+SearchSession session;
+
+void sendInfo(const std::string& text) { sendLine("info string " + text); }
+
+std::string firstWord(const std::string& line) {
+    const auto tokens = splitTokens(line);
+    return tokens.empty() ? std::string() : tokens[0];
+}
+
+bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string joinTokens(const std::vector<std::string>& tokens, size_t first, size_t last) {
+    std::string text;
+    for (size_t i = first; i < last; ++i) {
+        if (i > first) text += ' ';
+        text += tokens[i];
+    }
+    return text;
+}
+
+// "setoption name <name...> [value <value...>]": the name may contain
+// spaces and is compared without regard to case, as UCI asks. The value is
+// the word after "value".
+struct OptionLine {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+OptionLine parseOptionLine(const std::vector<std::string>& tokens) {
+    OptionLine option;
+    if (tokens.size() < 2 || tokens[1] != "name") return option;
+    size_t valueIndex = 2;
+    while (valueIndex < tokens.size() && tokens[valueIndex] != "value") ++valueIndex;
+    option.name = joinTokens(tokens, 2, valueIndex);
+    if (valueIndex + 1 < tokens.size()) option.value = tokens[valueIndex + 1];
+    return option;
+}
+
+// ---- input while a search runs ----
+
+// A "stop" or "ponderhit" refers to the latest "go" sent. While a later
+// "go" waits in the queue, such a signal belongs to it and waits as well.
+bool goIsPending() {
+    return std::any_of(session.pending.begin(), session.pending.end(),
+                       [](const std::string& line) { return firstWord(line) == "go"; });
+}
+
+void applySignal(EngineContext& ctx, const std::string& word) {
+    if (word == "stop") ctx.searching = 0;
+    session.holdBestMove = false;
+}
+
+// Signals queued ahead of the next waiting "go" belong to the search now
+// running (a queued "go" has been started since they arrived).
+void takeQueuedSignals(EngineContext& ctx) {
+    for (auto it = session.pending.begin(); it != session.pending.end();) {
+        const std::string word = firstWord(*it);
+        if (word == "go") break;
+        if (word == "stop" || word == "ponderhit") {
+            applySignal(ctx, word);
+            it = session.pending.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void handleLineDuringSearch(EngineContext& ctx, const std::string& line) {
+    const std::string word = firstWord(line);
+    if (word.empty()) return;
+    if (word == "isready") {
+        sendLine("readyok");
+    } else if (word == "quit") {
+        ctx.searching = 0;
+        ctx.quitRequested = true;
+        session.holdBestMove = false;
+    } else if ((word == "stop" || word == "ponderhit") && !goIsPending()) {
+        applySignal(ctx, word);
+    } else {
+        session.pending.push_back(line);
+    }
+}
+
+// After "go infinite" or "go ponder" the answer waits for "stop",
+// "ponderhit" or "quit", even when the search has ended by itself.
+void waitForRelease(EngineContext& ctx) {
+    while (session.holdBestMove) {
+        takeQueuedSignals(ctx);
+        if (!session.holdBestMove) break;
+        std::string line;
+        if (!readLine(line)) break;  // nobody is left to send "stop"
+        handleLineDuringSearch(ctx, line);
+    }
+    session.holdBestMove = false;
+}
+
+// ---- "position" ----
+
+bool isLegal(Position& pos, Move m) {
+    Move legal[MaxMoves];
+    const int32_t n = generateLegalMoves(pos, legal);
+    return std::find(legal, legal + n, m) != legal + n;
+}
+
+// Rebuilds the repetition table from the last keep keys of the history.
+void rebuildRepetitions(Position& pos, std::vector<uint64_t>& history, size_t keep) {
+    if (history.size() > keep) history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(keep));
+    clearRepetitions(pos);
+    for (const uint64_t key : history) pushRepetition(pos, key);
+}
+
+// Plays a legal move and keeps the history of positions that can still
+// recur: a capture, a pawn move or lost castling rights make every earlier
+// position unreachable, so the history and the table start afresh.
+bool playMove(Position& pos, Move m, std::vector<uint64_t>& history) {
+    const uint64_t keyBefore = pos.hashKey;
+    const int32_t rightsBefore = pos.castleRights;
+    const bool irreversible = typeOf(pos.board[moveFrom(m)]) == Pawn || pos.board[moveTo(m)] != NoPiece;
+    UndoRecord undo;
+    if (!makeMove(pos, m, undo)) return false;
+    if (irreversible || pos.castleRights != rightsBefore) {
+        history.clear();
+        clearRepetitions(pos);
+    } else {
+        history.push_back(keyBefore);
+        if (history.size() > MaxHistoryKeys + HistorySlack) rebuildRepetitions(pos, history, MaxHistoryKeys);
+    }
+    return true;
+}
+
+void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t first) {
+    std::vector<uint64_t> history;
+    for (size_t i = first; i < tokens.size(); ++i) {
+        const std::string& text = tokens[i];
+        if (text.size() < MinMoveTextLength) continue;
+        const Move m = textToMove(pos, text);
+        if (m == NoMove || !isLegal(pos, m) || !playMove(pos, m, history)) {
+            sendInfo("illegal move " + text + " refused; the moves after it are ignored");
+            break;
+        }
+    }
+    if (history.size() > MaxHistoryKeys) rebuildRepetitions(pos, history, MaxHistoryKeys);
+}
+
+}  // namespace
+
+// ---- the commands ----
+
+void sendIdentity() {
+    sendLine(std::string("id name ") + EngineName);
+    sendLine(std::string("id author ") + EngineAuthor);
+    sendLine("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min " +
+             std::to_string(MinHashMb) + " max " + std::to_string(MaxHashMb));
+    sendLine("uciok");
+}
+
+std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens) {
+    const OptionLine option = parseOptionLine(tokens);
+    if (!caseInsensitiveEqual(option.name, "Hash") || !option.value) return std::nullopt;
+    const auto value = parseInt(*option.value);
+    if (!value) return std::nullopt;
+    return std::clamp(*value, MinHashMb, MaxHashMb);
+}
+
+void setOption(EngineContext&, const std::vector<std::string>& tokens) {
+    const OptionLine option = parseOptionLine(tokens);
+    if (!caseInsensitiveEqual(option.name, "Hash")) return;  // the only option
+    const auto megabytes = hashOptionMb(tokens);
+    if (!megabytes) {
+        sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
+        return;
+    }
+    if (parseInt(*option.value) != megabytes) {
+        sendInfo("Hash value " + *option.value + " is clamped to " + std::to_string(*megabytes));
+    }
+    if (!resizeHash(*megabytes)) {
+        sendInfo("Hash of " + std::to_string(*megabytes) + " MB could not be allocated; the table keeps its " +
+                 std::to_string(hashBytes() >> 20) + " MB");
+    }
+}
+
+// "position startpos|fen <fields> [moves <move>...]". The new position is
+// built aside and replaces the current one only when the line is sound; a
+// refused move keeps the moves before it.
+void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    static Position scratch;  // large: kept out of the stack frame
+    size_t next;
+    if (tokens.size() < 2) {
+        sendInfo("position needs startpos or fen; position unchanged");
+        return;
+    }
+    const bool startpos = tokens[1] == "startpos";
+    if (startpos) {
+        setStartPosition(scratch);
+        next = 2;
+    } else if (tokens[1] == "fen") {
+        next = 2;
+        while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
+        const FenResult result = parseFen(scratch, joinTokens(tokens, 2, next));
+        if (!result.ok) {
+            sendInfo("invalid fen (" + result.error + "); position unchanged");
+            return;
+        }
+    } else {
+        sendInfo("position needs startpos or fen, not " + tokens[1] + "; position unchanged");
+        return;
+    }
+    if (canCaptureKing(scratch)) {
+        sendInfo("the side to move can capture the king; position unchanged");
+        return;
+    }
+    if (next < tokens.size() && tokens[next] != "moves") {
+        sendInfo("expected moves, not " + tokens[next] + "; position unchanged");
+        return;
+    }
+    if (startpos && next < tokens.size() && tokens.size() <= NewGameMaxTokens) {
+        clearHash();
+        ctx.hashAge = 0;
+    }
+    playMoves(scratch, tokens, next + 1);
+    ctx.position = scratch;
+}
+
+void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    const GoParameters params = parseGoParameters(tokens);
+    setSearchLimits(ctx, params);
+    // Without an input poll nobody could release a held answer.
+    session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
+    const Move best = findBestMove(ctx);
+    waitForRelease(ctx);
+    sendLine("bestmove " + moveToText(best));
+}
+
+bool handleCommand(EngineContext& ctx, const std::string& line) {
+    const std::vector<std::string> tokens = splitTokens(line);
+    if (tokens.empty()) return true;
+    const std::string& word = tokens[0];
+    if (word == "uci") {
+        sendIdentity();
+    } else if (word == "isready") {
+        sendLine("readyok");
+    } else if (word == "setoption") {
+        setOption(ctx, tokens);
+    } else if (word == "position") {
+        setPosition(ctx, tokens);
+    } else if (word == "go") {
+        go(ctx, tokens);
+    } else if (word == "quit") {
+        return false;
+    }
+    return !ctx.quitRequested;
+}
+
+void pollSearchInput(EngineContext& ctx) {
+    takeQueuedSignals(ctx);
+    std::string line;
+    while (!ctx.quitRequested && pollLine(line)) handleLineDuringSearch(ctx, line);
+    // With the input closed no "stop" can come: an open-ended search ends.
+    if (session.holdBestMove && inputEnded()) applySignal(ctx, "stop");
+}
+
+bool nextLine(std::string& line) {
+    if (session.pending.empty()) return readLine(line);
+    line = std::move(session.pending.front());
+    session.pending.pop_front();
+    return true;
+}
+
+void uciLoop(EngineContext& ctx) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    std::fflush(nullptr);
+    setStartPosition(ctx.position);
+    ctx.pollInput = pollSearchInput;
+
+    std::string line;
+    while (nextLine(line) && handleCommand(ctx, line)) {
+    }
+    session.pending.clear();
+}
+
+}  // namespace quendrel
