@@ -18,7 +18,10 @@ ARCH ?= native
 CXX ?= g++
 
 VERSION := $(shell sed -n 's/^project.quendrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-SOURCES := $(shell find src -name '*.cpp' | LC_ALL=C sort)
+ifeq ($(VERSION),)
+  VERSION := unknown
+endif
+SOURCES := $(sort $(wildcard src/*.cpp src/*/*.cpp src/*/*/*.cpp))
 
 ENGINE_FLAGS := -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Isrc -DQUENDREL_VERSION=\"$(VERSION)\"
 ifeq ($(ARCH),native)

@@ -58,6 +58,12 @@ int32_t failLowBudgetMs(int32_t clockMs) {
     return capToClock(budget, clockMs);
 }
 
+namespace {
+bool budgetSpent(const EngineContext& ctx) {
+    return ctx.timeBudgetMs != -1 && nowMs() - ctx.startTimeMs > ctx.timeBudgetMs;
+}
+}  // namespace
+
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
     for (int32_t i = 0; i < n; ++i) pickNext(list, n, i);
     for (int32_t i = 0; i < n; ++i) list[i].score = IllegalKey;
@@ -165,6 +171,10 @@ Move findBestMove(EngineContext& ctx) {
             }
         }
         if (i > maxDepth) break;
+        // The next search would be stopped at its first checkpoint anyway;
+        // on a nearly empty clock those spare moments are what keep the
+        // engine from losing on time.
+        if (budgetSpent(ctx)) break;
     }
     // Stopped before any iteration was accepted: still answer a legal move.
     if (result == NoMove && n > 0) result = list[0].move;

@@ -11,6 +11,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include "core/clock.h"
+
 namespace quendrel::windows {
 
 namespace {
@@ -25,6 +27,11 @@ enum class Source : int32_t {
 constexpr size_t RelayChunkBytes = 4096;
 // Pending console events looked at for a finished line, at most.
 constexpr DWORD ConsolePeekRecords = 128;
+// Asking a pipe or a console whether input waits is a system call, and under
+// wine a round trip to another process (60 to 130 microseconds): after an
+// empty answer the next question waits this long, which costs a search
+// nothing and delays "stop" by at most this much.
+constexpr int64_t QuietPollMs = 5;
 
 // The helper thread's queue of bytes read but not yet taken.
 struct Relay {
@@ -39,6 +46,8 @@ struct InputHandle {
     HANDLE handle = INVALID_HANDLE_VALUE;
     Source source = Source::File;
     Relay* relay = nullptr;
+    int64_t quietSinceMs = 0;  // when a pipe or console last had nothing
+    bool quiet = false;
 };
 
 InputHandle current;
@@ -91,6 +100,7 @@ InputHandle& inputFor(int fd) {
     current.handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     current.source = classify(current.handle);
     current.relay = nullptr;
+    current.quiet = false;
     if (current.source == Source::Relayed) {
         current.relay = new Relay;
         std::thread(relayLoop, current.handle, current.relay).detach();
@@ -125,18 +135,27 @@ bool consoleLineWaiting(HANDLE console) {
     }
 }
 
+// Whether a pipe or console has input now, asking the system.
+bool systemSaysWaiting(const InputHandle& input) {
+    if (input.source == Source::Console) return consoleLineWaiting(input.handle);
+    DWORD available = 0;
+    if (!PeekNamedPipe(input.handle, nullptr, 0, nullptr, &available, nullptr)) return true;
+    return available > 0;
+}
+
 }  // namespace
 
 bool bytesWaiting(int fd) {
     InputHandle& input = inputFor(fd);
     switch (input.source) {
-        case Source::Pipe: {
-            DWORD available = 0;
-            if (!PeekNamedPipe(input.handle, nullptr, 0, nullptr, &available, nullptr)) return true;
-            return available > 0;
+        case Source::Pipe:
+        case Source::Console: {
+            const int64_t now = nowMs();
+            if (input.quiet && now - input.quietSinceMs < QuietPollMs) return false;
+            input.quiet = !systemSaysWaiting(input);
+            input.quietSinceMs = now;
+            return !input.quiet;
         }
-        case Source::Console:
-            return consoleLineWaiting(input.handle);
         case Source::File:
             return true;
         case Source::Relayed: {
