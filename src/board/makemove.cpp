@@ -96,7 +96,8 @@ bool attackedBy(const Position& pos, Square s, Colour attacker) {
 void verifyConsistency(const Position& pos, const char* operation, Move m) {
     const std::string problem = checkConsistency(pos);
     if (problem.empty()) return;
-    std::fprintf(stderr, "position inconsistent after %s of move 0x%04x: %s\n", operation, m, problem.c_str());
+    std::fprintf(stderr, "position inconsistent after %s of move 0x%04x: %s (board now %s)\n", operation, m,
+                 problem.c_str(), toFen(pos).c_str());
     std::abort();
 }
 #else
