@@ -2,15 +2,19 @@
 # Builds the libFuzzer targets with clang. The engine library (every source
 # under src/ except the program entry) is compiled with coverage
 # instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer into an
-# archive, so a target links only the modules it uses. The FEN and session
-# targets use a library that also checks the whole position after every make
-# and unmake (QUENDREL_CONSISTENCY_CHECKS); the move-text target, which makes
-# thousands of moves per input only to list legal moves, uses one without.
+# archive, so a target links only the modules it uses. The library comes in
+# two variants: "checked" also verifies the whole position after every make
+# and unmake (QUENDREL_CONSISTENCY_CHECKS), "plain" does not. The FEN target
+# uses the checked one; the move-text and session targets, which make
+# thousands of moves per input to list legal moves and to search, run about
+# five times faster on the plain one and check the position after every
+# command instead. uci_checked_fuzz is the session target on the checked
+# library, for long runs; it is not built unless named.
 #
 #   fuzz/build.sh [BUILD_DIR [TARGET...]]
-# BUILD_DIR defaults to build-fuzz and the targets to all three; FUZZ_JOBS
-# sets the parallel compile count (default 8). Only sources whose text or
-# headers changed are recompiled.
+# BUILD_DIR defaults to build-fuzz and the targets to fen_fuzz, uci_fuzz and
+# movetext_fuzz; FUZZ_JOBS sets the parallel compile count (default 8). Only
+# sources whose text or headers changed are recompiled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,8 +31,15 @@ flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 
 library_of() {
   case $1 in
-    movetext_fuzz) echo plain ;;
-    *) echo checked ;;
+    fen_fuzz | uci_checked_fuzz) echo checked ;;
+    *) echo plain ;;
+  esac
+}
+
+source_of() {
+  case $1 in
+    uci_checked_fuzz) echo fuzz/uci_fuzz.cpp ;;
+    *) echo "fuzz/$1.cpp" ;;
   esac
 }
 
@@ -85,7 +96,8 @@ build_variant() {
     if stale "$obj" "$src"; then pending+=("$src" "$obj"); fi
   done < <(find src -name '*.cpp' | sort)
   for t in "$@"; do
-    if stale "$dir/target_$t.o" "fuzz/$t.cpp"; then pending+=("fuzz/$t.cpp" "$dir/target_$t.o"); fi
+    src=$(source_of "$t")
+    if stale "$dir/target_$t.o" "$src"; then pending+=("$src" "$dir/target_$t.o"); fi
   done
   # Objects of sources that no longer exist must not be archived.
   for obj in "$dir"/*.o; do

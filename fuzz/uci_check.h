@@ -10,11 +10,16 @@
 // limits parser first), and every number on a "setoption" line is cut to 16.
 // After every command the position must be consistent and playable; after a
 // search it must be the position the search started from, and the move the
-// search settled on must be legal there.
+// search settled on must be legal there. When the replies are captured,
+// each command's must be what a GUI can rely on: "readyok" alone for
+// "isready", the identity ending in "uciok" for "uci", one "bestmove" with a
+// legal move (a1a1 only when there is none, or for depth 0) closing a "go",
+// and nothing but "info" lines otherwise.
 
 #include <cstdio>
 
 #include "position_checks.h"
+#include "reply_capture.h"
 #include "search/context.h"
 #include "search/tt.h"
 #include "uci/limits.h"
@@ -72,6 +77,51 @@ inline std::string checkSearchResult(EngineContext& ctx, const Position& root, i
     return "";
 }
 
+inline bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// The replies to one command, checked against what the command asks for.
+inline std::string checkReplies(EngineContext& ctx, const std::string& word, int32_t depth, const std::string& text) {
+    if (!text.empty() && text.back() != '\n') return "a reply that does not end its line";
+    const std::vector<std::string_view> lines = splitLines(text);
+    const auto show = [](std::string_view line) {
+        std::string quoted(1, '"');
+        quoted += printable(line);
+        quoted += '"';
+        return quoted;
+    };
+    if (word == "isready") {
+        if (lines.size() != 1 || lines[0] != "readyok") return "\"isready\" answered " + show(text);
+        return "";
+    }
+    if (word == "uci") {
+        if (lines.empty() || lines.back() != "uciok") return "\"uci\" not answered with \"uciok\" last";
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            if (!startsWith(lines[i], "id ") && !startsWith(lines[i], "option ")) return "\"uci\" answered " + show(lines[i]);
+        }
+        return "";
+    }
+    size_t infoLines = lines.size();
+    if (word == "go") {
+        if (lines.empty() || !startsWith(lines.back(), "bestmove ")) return "\"go\" not closed by \"bestmove\"";
+        --infoLines;
+        const std::string_view moveText = lines.back().substr(9);
+        Move legal[MaxMoves];
+        const int32_t n = generateLegalMoves(ctx.position, legal);
+        if (moveText == "a1a1") {
+            if (n > 0 && depth > 0) return "\"bestmove a1a1\" with " + std::to_string(n) + " legal moves";
+        } else {
+            const Move m = textToMove(ctx.position, moveText);
+            if (m == NoMove || std::find(legal, legal + n, m) == legal + n || moveToText(m) != moveText) {
+                return show(lines.back()) + " is not a legal move";
+            }
+        }
+    }
+    for (size_t i = 0; i < infoLines; ++i) {
+        if (!startsWith(lines[i], "info ")) return "\"" + printable(word) + "\" answered " + show(lines[i]);
+    }
+    return "";
+}
+
 }  // namespace detail
 
 // The start-up part that concerns the table; call once before any session.
@@ -79,12 +129,14 @@ inline void prepareUciSessions() {
     if (transpositionTable.entries == nullptr) allocateHash();
 }
 
-inline std::string checkUciInput(EngineContext& ctx, std::string_view data) {
+// With replies given, standard output must be captured by it.
+inline std::string checkUciInput(EngineContext& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
     ctx = EngineContext{};
     ctx.silent = true;
     setStartPosition(ctx.position);
     if (hashBytes() != (size_t{1} << 20) * FuzzHashMb) resizeHash(FuzzHashMb);
     clearHash();
+    if (replies) replies->take();
 
     static Position root;
     int32_t searches = 0;
@@ -92,14 +144,14 @@ inline std::string checkUciInput(EngineContext& ctx, std::string_view data) {
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line(lines[i]);
         const std::vector<std::string> words = splitTokens(line);
-        const bool isGo = !words.empty() && words[0] == "go";
+        const std::string word = words.empty() ? std::string() : words[0];
         int32_t depth = 0;
-        if (isGo) {
+        if (word == "go") {
             if (++searches > MaxSearchesPerSession) continue;
             line = detail::boundedGoLine(ctx, words);
             depth = line.back() - '0';
             root = ctx.position;
-        } else if (!words.empty() && words[0] == "setoption") {
+        } else if (word == "setoption") {
             line = detail::boundedOptionLine(words);
         }
         const bool goOn = handleCommand(ctx, line);
@@ -107,8 +159,11 @@ inline std::string checkUciInput(EngineContext& ctx, std::string_view data) {
         if (auto fault = checkConsistency(ctx.position); !fault.empty()) return where + fault;
         if (auto fault = checkPlayable(ctx.position); !fault.empty()) return where + "the position has " + fault;
         if (canCaptureKing(ctx.position)) return where + "the side to move can capture the king";
-        if (isGo) {
+        if (word == "go") {
             if (auto fault = detail::checkSearchResult(ctx, root, depth); !fault.empty()) return where + fault;
+        }
+        if (const auto text = replies ? replies->take() : std::nullopt) {
+            if (auto fault = detail::checkReplies(ctx, word, depth, *text); !fault.empty()) return where + fault;
         }
         if (!goOn) break;
     }

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "fuzz_main.h"
 #include "uci/engine.h"
@@ -12,20 +11,21 @@ namespace {
 
 // Large: a static, not a stack frame.
 quendrel::EngineContext context;
+// Every reply is read back and checked; nothing reaches the terminal.
+quendrel::fuzz::ReplyCapture* replies = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quendrel::initTables();
     quendrel::fuzz::prepareUciSessions();
-    // "bestmove", "readyok" and "info string" lines go nowhere; libFuzzer
-    // reports on standard error.
-    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::perror("uci_fuzz: /dev/null");
+    // libFuzzer reports on standard error, so standard output is free.
+    replies = new quendrel::fuzz::ReplyCapture;
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    quendrel::fuzz::abortOnFault("uci_fuzz", quendrel::fuzz::checkUciInput(context, input));
+    quendrel::fuzz::abortOnFault("uci_fuzz", quendrel::fuzz::checkUciInput(context, input, replies));
     return 0;
 }
