@@ -1,0 +1,48 @@
+// Complete fast games of the engine against itself, two processes refereed
+// move by move: every answer legal, in time, and the game ended by the rules.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/referee.h"
+
+namespace quendrel::tooling {
+namespace {
+
+constexpr int64_t SessionWaitMs = 5000;
+constexpr int32_t GamesPlayed = 2;
+constexpr int32_t MovePlyCap = 200;
+constexpr int64_t GameBaseMs = 1000;
+constexpr int64_t GameIncrementMs = 20;
+
+std::string describe(const GameRecord& r) {
+    std::string text = std::string(resultText(r.result)) + " by " + endReasonName(r.reason) + ": " + r.detail +
+                       "\nsent: " + r.lastPositionCommand + "\nsent: " + r.lastGoCommand;
+    for (const std::string& line : r.lastOutput) text += "\ngot:  " + line;
+    return text;
+}
+
+TEST(SelfPlay, FastGamesEndByTheRules) {
+    UciProcess engines[2] = {UciProcess(std::vector<std::string>{QUENDREL_BINARY}),
+                             UciProcess(std::vector<std::string>{QUENDREL_BINARY})};
+    for (UciProcess& e : engines) {
+        std::string error;
+        ASSERT_TRUE(startUciSession(e, {"Hash=8"}, SessionWaitMs, &error)) << error;
+    }
+    GameConfig config;
+    config.clock.baseMs = GameBaseMs;
+    config.clock.incrementMs = GameIncrementMs;
+    config.maxPlies = MovePlyCap;
+    for (int32_t game = 0; game < GamesPlayed; ++game) {
+        config.opening = builtInOpenings()[game % builtInOpenings().size()];
+        const GameRecord r = playGame(engines[game % 2], engines[1 - game % 2], config);
+        EXPECT_LT(r.loser, 0) << "game " << game << ": " << describe(r);
+        EXPECT_NE(r.reason, EndReason::BadOpening);
+        EXPECT_GT(r.moves.size(), config.opening.size()) << "game " << game;
+    }
+}
+
+}  // namespace
+}  // namespace quendrel::tooling

@@ -1,0 +1,349 @@
+// The engine as a GUI sees it: the built program started as a child process
+// and driven over pipes. Every wait has a deadline, so a hang fails a test.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/makemove.h"
+#include "lib/referee.h"
+#include "lib/uci_process.h"
+#include "movegen/legal.h"
+#include "uci/movetext.h"
+
+namespace quendrel::tooling {
+namespace {
+
+constexpr int64_t AnswerMs = 5000;       // any command that should be answered
+constexpr int64_t PromptMs = 2000;       // "stop", "isready" and "quit" during a search
+constexpr int64_t HoldMs = 300;          // an infinite search must not answer by itself
+constexpr int64_t PipeAllowanceMs = 25;  // added to a clock for pipes and scheduling
+
+// A white mate in one (Qh5xf7) after the scholar's moves: a search that
+// answers h5f7 saw exactly this position.
+constexpr const char* ScholarMoves = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6";
+constexpr const char* ScholarMate = "h5f7";
+constexpr const char* BackRankFen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";  // a1a8 mates
+constexpr const char* SingleReplyFen = "k7/8/8/8/8/8/1q6/K7 w - - 0 1";     // only a1b2
+
+class Protocol : public ::testing::Test {
+protected:
+    Protocol() : engine(std::vector<std::string>{QUENDREL_BINARY}) {}
+
+    void SetUp() override { ASSERT_TRUE(engine.started()) << engine.startError(); }
+
+    // The next line the engine writes; "" when none arrives in time.
+    std::string nextLine(int64_t timeoutMs = AnswerMs) {
+        std::string line;
+        return engine.readLine(line, timeoutMs) == ReadStatus::Line ? line : "";
+    }
+
+    // Sends isready; the lines the engine wrote before its readyok.
+    std::vector<std::string> linesBeforeReady() {
+        std::vector<std::string> seen;
+        engine.send("isready");
+        EXPECT_TRUE(engine.waitFor("readyok", AnswerMs, &seen)) << "no readyok";
+        if (!seen.empty()) seen.pop_back();
+        return seen;
+    }
+
+    // The move of the next "bestmove" line, "" on timeout.
+    std::string bestMove(int64_t timeoutMs = AnswerMs, std::vector<std::string>* seen = nullptr) {
+        const auto line = engine.waitFor("bestmove", timeoutMs, seen);
+        if (!line) return "";
+        const std::string text = line->substr(line->find(' ') + 1);
+        return text.substr(0, text.find(' '));
+    }
+
+    std::string search(const std::string& position, const std::string& go) {
+        if (!position.empty()) engine.send(position);
+        engine.send(go);
+        return bestMove();
+    }
+
+    UciProcess engine;
+};
+
+bool hasInfoString(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        if (line.rfind("info string", 0) == 0) return true;
+    return false;
+}
+
+bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+// Whether text is a legal move after the start position (or fen) and moves.
+bool legalAfter(const std::string& fen, const std::vector<std::string>& moves, const std::string& text) {
+    ensureEngineTables();
+    Position pos;
+    if (fen.empty()) setStartPosition(pos);
+    else if (!parseFen(pos, fen).ok) return false;
+    for (const std::string& m : moves) {
+        const Move move = legalMoveFromText(pos, m);
+        if (move == NoMove) return false;
+        UndoRecord undo;
+        makeMove(pos, move, undo);
+        clearRepetitions(pos);
+    }
+    return legalMoveFromText(pos, text) != NoMove;
+}
+
+TEST_F(Protocol, IdentifiesItself) {
+    engine.send("uci");
+    const char* expected[] = {"id name Quendrel v2.20 x64", "id author Tolvane",
+                              "option name Hash type spin default 32 min 1 max 8192", "uciok"};
+    for (const char* line : expected) EXPECT_EQ(nextLine(), line);
+    EXPECT_TRUE(linesBeforeReady().empty());
+}
+
+TEST_F(Protocol, UnrecognisedInputIsSilent) {
+    const std::string lines[] = {"UCI", "\tgo", "\tgo depth 1", "ucinewgame", "stop", "ponderhit", "debug on", "",
+                                 "   ", "\r", "hello world", "go\tdepth 1", "Isready", "\x01\x02\x7f\xfe\xff",
+                                 std::string(1, '\0') + "isready", std::string(3000, '\xff')};
+    for (const std::string& line : lines) {
+        engine.send(line);
+        EXPECT_TRUE(linesBeforeReady().empty()) << "after \"" << line << "\"";
+    }
+}
+
+TEST_F(Protocol, SpacesAndLineEndingsAroundACommand) {
+    for (const char* raw : {"  isready  \n", "isready\r\n", "\r\n\n  \r\nisready\n"}) {
+        engine.sendRaw(raw);
+        EXPECT_EQ(nextLine(), "readyok") << raw;
+    }
+}
+
+TEST_F(Protocol, DepthZeroAnswersNoMove) { EXPECT_EQ(search("position startpos", "go depth 0"), "a1a1"); }
+
+TEST_F(Protocol, SearchReportsThenAnswersALegalMove) {
+    engine.send("position startpos");
+    engine.send("go depth 3");
+    std::vector<std::string> seen;
+    const std::string move = bestMove(AnswerMs, &seen);
+    EXPECT_TRUE(anyStartsWith(seen, "info depth ")) << "no progress line";
+    EXPECT_TRUE(legalAfter("", {}, move)) << move;
+    EXPECT_TRUE(linesBeforeReady().empty());
+}
+
+TEST_F(Protocol, PositionFormsReachTheIntendedPosition) {
+    const std::string scholar = std::string("position startpos moves ") + ScholarMoves;
+    struct Case {
+        std::string position;
+        const char* answer;
+        bool refused;  // an "info string" must say a move was refused
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4 x e7e5 d1h5 b8c6 f1c4 g8f6", ScholarMate, false},
+        {scholar + " e1e3 a7a6", ScholarMate, true},   // refused move: the rest is dropped
+        {scholar + " h5f7q", ScholarMate, true},        // five-character text that is no promotion
+        {scholar + " zz99 a7a6", ScholarMate, true},    // not a move text at all
+        {std::string("position fen ") + BackRankFen, "a1a8", false},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K w - -", "a1a8", false},  // four fields
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K b - - moves g8h8", "a1a8", false},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K b - - 0 1 moves g8h8", "a1a8", false},
+    };
+    for (const Case& c : cases) {
+        engine.send(c.position);
+        EXPECT_EQ(hasInfoString(linesBeforeReady()), c.refused) << c.position;
+        EXPECT_EQ(search("", "go depth 2"), c.answer) << c.position;
+    }
+}
+
+TEST_F(Protocol, MalformedPositionKeepsThePreviousOne) {
+    const char* lines[] = {
+        "position",
+        "position fen",
+        "position startrek",
+        "position fen garbage",
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",                                // no kings
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",  // no side to move
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", // nine files
+        "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                         // king can be taken
+        "position fen 4k3/8/8/8/8/8/8/4K3",                                       // no side to move
+    };
+    engine.send(std::string("position startpos moves ") + ScholarMoves);
+    for (const char* line : lines) {
+        engine.send(line);
+        EXPECT_TRUE(hasInfoString(linesBeforeReady())) << line;
+        EXPECT_EQ(search("", "go depth 2"), ScholarMate) << "after " << line;
+    }
+}
+
+TEST_F(Protocol, SetoptionNeverBreaksTheEngine) {
+    const char* lines[] = {
+        "setoption name Hash value 1",     "setoption name Hash value 0",    "setoption name Hash value -5",
+        "setoption name Hash value abc",   "setoption name Hash value",      "setoption name Hash",
+        "setoption",                       "setoption name hash value 2",    "setoption name HASH value 3",
+        "setoption name Threads value 99999", "setoption name Clear Hash",   "setoption name Hash value 16",
+    };
+    for (const char* line : lines) {
+        engine.send(line);
+        linesBeforeReady();
+        EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 3"))) << line;
+    }
+}
+
+TEST_F(Protocol, InfiniteSearchWaitsForStop) {
+    struct Case {
+        std::string position;
+        const char* answer;  // "" for any legal move
+    };
+    const Case cases[] = {
+        {"position startpos", ""},
+        {std::string("position fen ") + SingleReplyFen, "a1b2"},  // could stop at once by itself
+        {std::string("position fen ") + BackRankFen, "a1a8"},     // mate found at once
+    };
+    for (const Case& c : cases) {
+        engine.send(c.position);
+        engine.send("go infinite");
+        EXPECT_FALSE(anyStartsWith(engine.readFor(HoldMs), "bestmove")) << c.position;
+        engine.send("stop");
+        const std::string move = bestMove(PromptMs);
+        if (*c.answer) {
+            EXPECT_EQ(move, c.answer) << c.position;
+        } else {
+            EXPECT_TRUE(legalAfter("", {}, move)) << move;
+        }
+        EXPECT_TRUE(linesBeforeReady().empty()) << "a second answer after " << c.position;
+    }
+}
+
+TEST_F(Protocol, IsreadyDuringASearchIsAnsweredAtOnce) {
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("isready");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(engine.waitFor("readyok", PromptMs, &seen));
+    EXPECT_FALSE(anyStartsWith(seen, "bestmove"));
+    engine.send("stop");
+    EXPECT_TRUE(legalAfter("", {}, bestMove(PromptMs)));
+}
+
+TEST_F(Protocol, QuitDuringASearchEndsTheProcess) {
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.readFor(HoldMs / 3);
+    engine.send("quit");
+    const auto status = engine.waitExit(PromptMs);
+    ASSERT_TRUE(status) << "still running after quit";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(Protocol, HugeDepthsCanBeStopped) {
+    for (const char* go : {"go depth 200", "go depth 99999", "go depth 2147483647"}) {
+        engine.send("position startpos moves e2e4");
+        engine.send(go);
+        engine.readFor(HoldMs);
+        engine.send("stop");
+        const std::string move = bestMove(PromptMs);
+        EXPECT_TRUE(legalAfter("", {"e2e4"}, move)) << go << ": " << move;
+        EXPECT_TRUE(linesBeforeReady().empty()) << go;
+    }
+}
+
+// Every answer must come within the mover's clock, however the budget
+// formula and the increment would have it.
+TEST_F(Protocol, AnswersWithinTheClock) {
+    struct Case {
+        const char* position;
+        const char* go;
+        int64_t clockMs;
+    };
+    // Quiet middlegames, where a search does not stop early by itself.
+    const char* ruyLopez = "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5";
+    const char* queensGambit = "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R1BQ1RK1 w - - 0 1";
+    const Case cases[] = {
+        {"position startpos", "go wtime 1000 winc 5000", 1000},
+        {queensGambit, "go wtime 1000 winc 5000", 1000},
+        {queensGambit, "go wtime 300 btime 300 winc 3000 binc 3000", 300},
+        {ruyLopez, "go wtime 10000 btime 1000 winc 0 binc 5000", 1000},
+        {"position startpos", "go wtime 50 btime 50", 50},
+        {"position startpos moves e2e4", "go wtime 50 btime 50", 50},
+        {"position startpos moves e2e4", "go wtime 60000 btime 300 winc 0 binc 2000", 300},
+        {"position startpos", "go movetime 200", 200},
+    };
+    for (const Case& c : cases) {
+        engine.send(c.position);
+        linesBeforeReady();
+        engine.send(c.go);
+        const std::string move = bestMove(c.clockMs + PipeAllowanceMs);
+        EXPECT_FALSE(move.empty()) << c.go << " not answered within " << c.clockMs << " ms";
+        if (move.empty()) bestMove();  // let a late answer out before the next case
+        EXPECT_NE(move, "a1a1") << c.go;
+    }
+}
+
+TEST_F(Protocol, LongLineIsOneCommand) {
+    std::string line = "position startpos moves";
+    while (line.size() < 100000)
+        for (const char* m : {"g1f3", "g8f6", "f3g1", "f6g8"}) line += std::string(" ") + m;
+    line += std::string(" ") + ScholarMoves;
+    engine.send(line);
+    EXPECT_TRUE(linesBeforeReady().empty());
+    EXPECT_EQ(search("", "go depth 2"), ScholarMate);
+}
+
+// Thousands of plies of distinct positions, far more than any table of
+// game positions sized for normal games.
+TEST_F(Protocol, LongGameHistory) {
+    ensureEngineTables();
+    std::mt19937 random(20261222);
+    Position pos;
+    setStartPosition(pos);
+    std::string line = "position startpos moves";
+    std::vector<std::string> played;
+    for (int ply = 0; ply < 4000; ++ply) {
+        Move moves[MaxMoves];
+        const int32_t count = generateLegalMoves(pos, moves);
+        ASSERT_GT(count, 0);
+        // Prefer a move after which the game goes on.
+        Move chosen = NoMove;
+        for (int attempt = 0; attempt < 8 && chosen == NoMove; ++attempt) {
+            const Move m = moves[random() % static_cast<uint32_t>(count)];
+            UndoRecord undo;
+            makeMove(pos, m, undo);
+            Move replies[MaxMoves];
+            const bool goesOn = generateLegalMoves(pos, replies) > 0;
+            unmakeMove(pos, m, undo);
+            if (goesOn) chosen = m;
+        }
+        if (chosen == NoMove) break;
+        UndoRecord undo;
+        makeMove(pos, chosen, undo);
+        clearRepetitions(pos);
+        played.push_back(moveToText(chosen));
+        line += " " + played.back();
+    }
+    engine.send(line);
+    EXPECT_TRUE(linesBeforeReady().empty());
+    engine.send("go depth 4");
+    const std::string move = bestMove();
+    EXPECT_TRUE(legalAfter("", played, move)) << move << " after " << played.size() << " plies";
+}
+
+TEST_F(Protocol, QuitEndsWithCodeZero) {
+    engine.send("quit");
+    const auto status = engine.waitExit(AnswerMs);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+}
+
+TEST_F(Protocol, EndOfInputEndsWithCodeZero) {
+    engine.send("position startpos moves e2e4");
+    engine.closeInput();
+    const auto status = engine.waitExit(AnswerMs);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+}
+
+}  // namespace
+}  // namespace quendrel::tooling
