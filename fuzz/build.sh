@@ -5,23 +5,23 @@
 # archive, so a target links only the modules it uses. The library comes in
 # two variants: "checked" also verifies the whole position after every make
 # and unmake (QUENDREL_CONSISTENCY_CHECKS), "plain" does not. The FEN target
-# uses the checked one; the move-text and session targets, which make
+# uses the checked one; the move-text and the two session targets, which make
 # thousands of moves per input to list legal moves and to search, run about
 # five times faster on the plain one and check the position after every
 # command instead. uci_checked_fuzz is the session target on the checked
 # library, for long runs; it is not built unless named.
 #
 #   fuzz/build.sh [BUILD_DIR [TARGET...]]
-# BUILD_DIR defaults to build-fuzz and the targets to fen_fuzz, uci_fuzz and
-# movetext_fuzz; FUZZ_JOBS sets the parallel compile count (default 8). Only
-# sources whose text or headers changed are recompiled.
+# BUILD_DIR defaults to build-fuzz and the targets to fen_fuzz, uci_fuzz,
+# uci_live_fuzz and movetext_fuzz; FUZZ_JOBS sets the parallel compile count
+# (default 8). Only sources whose text or headers changed are recompiled.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${1:-build-fuzz}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fen_fuzz uci_fuzz movetext_fuzz)
+[ ${#targets[@]} -gt 0 ] || targets=(fen_fuzz uci_fuzz uci_live_fuzz movetext_fuzz)
 jobs=${FUZZ_JOBS:-8}
 cxx=${CXX_FUZZ:-clang++}
 

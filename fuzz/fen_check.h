@@ -9,6 +9,8 @@
 // toFen, evaluate sanely, and come back exactly after its moves are taken
 // back.
 
+#include <bitset>
+
 #include "eval/evaluate.h"
 #include "position_checks.h"
 
@@ -68,9 +70,29 @@ inline std::string checkPseudoLegalScreen(const Position& pos, const PseudoLegal
             if (auto fault = judge(parent->moves[i].move); !fault.empty()) return fault;
         }
     }
-    // Promotion bits mean nothing outside a promotion; no generated move has them.
-    if (moveKind(raw) != Promotion) raw &= 0x3FFF;
     return judge(raw);
+}
+
+// Every move code that starts on one of the side to move's men, whatever its
+// kind and promotion bits, judged against the generated list: a table move
+// from another position can be any of them.
+inline std::string checkPseudoLegalScreenFully(const Position& pos, const PseudoLegalMoves& here) {
+    static std::bitset<1 << 16> generated;
+    generated.reset();
+    for (int32_t i = 0; i < here.count; ++i) generated.set(here.moves[i].move);
+    constexpr uint32_t KindAndIndexCodes = 16;  // bits 12-15
+    for (Bitboard men = pos.byColour[pos.sideToMove]; men; men &= men - 1) {
+        const Square from = __builtin_ctzll(men);
+        for (Square to = 0; to < 64; ++to) {
+            for (uint32_t high = 0; high < KindAndIndexCodes; ++high) {
+                const Move m = static_cast<Move>(makeMoveCode(from, to) | (high << 12));
+                if (isPseudoLegal(pos, m) != generated.test(m)) {
+                    return "isPseudoLegal(" + moveName(m) + ") disagrees with the generators";
+                }
+            }
+        }
+    }
+    return "";
 }
 
 // Null move and back: only side, en-passant square and key change.
@@ -101,6 +123,8 @@ inline std::string walk(Position& pos, std::string_view steering) {
         const Move raw = static_cast<Move>(byte(1) | (byte(2) << 8));
         if (!(fault = collectPseudoLegal(pos, pseudo[depth])).empty()) break;
         if (!(fault = checkPseudoLegalScreen(pos, pseudo[depth], depth ? &pseudo[depth - 1] : nullptr, raw)).empty()) break;
+        // Every code is tried at the root only: it costs as much as the rest of the walk.
+        if (depth == 0 && !(fault = checkPseudoLegalScreenFully(pos, pseudo[0])).empty()) break;
         if (!(fault = checkExchanges(pos, pseudo[depth])).empty()) break;
         if (!(fault = checkNullMove(pos)).empty()) break;
 

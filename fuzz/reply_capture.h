@@ -43,6 +43,9 @@ public:
     ReplyCapture(const ReplyCapture&) = delete;
     ReplyCapture& operator=(const ReplyCapture&) = delete;
 
+    // False where nothing can be captured.
+    bool active() const { return file_ != nullptr; }
+
     std::optional<std::string> take() {
 #ifndef _WIN32
         if (file_ == nullptr) return std::nullopt;

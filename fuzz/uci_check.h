@@ -1,27 +1,42 @@
 #pragma once
 // Whole command sessions through the UCI command handler.
 //
-// Input: a session, one command per line, handed to handleCommand on one
-// EngineContext that starts each session as the engine starts: start
-// position, fresh context, a cleared small table. Two kinds of line are
-// bounded before they are handed on, so that every session runs in
+// Input: a session, one command per line. Each session starts as the
+// engine starts: start position, fresh context, a cleared small table. Two
+// kinds of line are bounded first, so that every session runs in
 // milliseconds and allocates little: a "go" line becomes "go depth N" with N
 // from its own "depth" clamped to 0..3 (its parameters are still read by the
-// limits parser first), and every number on a "setoption" line is cut to 16.
+// limits parser), and every number on a "setoption" line is cut to 16.
+//
+// Two ways to run a session:
+// - checkUciInput hands the lines one by one to handleCommand, with no input
+//   looked at during a search.
+// - checkLiveUciInput (POSIX) writes the whole session into a pipe that the
+//   engine's own line reader reads, and runs it the way the command loop
+//   does, polling the input during searches: "isready", "stop", "ponderhit"
+//   and "quit" act inside a search, later lines wait for it, and "go
+//   infinite" / "go ponder" keep their hold on the answer.
+//
 // After every command the position must be consistent and playable; after a
-// search it must be the position the search started from, and the move the
-// search settled on must be legal there. When the replies are captured,
-// each command's must be what a GUI can rely on: "readyok" alone for
-// "isready", the identity ending in "uciok" for "uci", one "bestmove" with a
-// legal move (a1a1 only when there is none, or for depth 0) closing a "go",
-// and nothing but "info" lines otherwise.
+// search it must be the position the search started from. When the replies
+// are captured, each command's must be what a GUI can rely on: "readyok"
+// alone for "isready", the identity ending in "uciok" for "uci", one
+// "bestmove" with a legal move (a1a1 only when there is none, or for depth
+// 0) closing a "go", and nothing but "info" lines otherwise ("readyok" too
+// while a live search runs).
 
+#include <algorithm>
 #include <cstdio>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "position_checks.h"
 #include "reply_capture.h"
 #include "search/context.h"
 #include "search/tt.h"
+#include "uci/input.h"
 #include "uci/limits.h"
 #include "uci/tokens.h"
 #include "uci/uci.h"
@@ -34,6 +49,8 @@ constexpr int32_t FuzzHashMb = 1;
 constexpr int32_t MaxFuzzOptionValue = 16;
 // More searches than this in one session add time, not coverage.
 constexpr int32_t MaxSearchesPerSession = 8;
+// A live session must fit in a pipe, which is written before it is read.
+constexpr size_t MaxLiveSessionBytes = 60000;
 
 namespace detail {
 
@@ -46,13 +63,16 @@ inline std::string joinWords(const std::vector<std::string>& words) {
     return line;
 }
 
-// "go ..." with its own depth, bounded; no clock, no "infinite".
-inline std::string boundedGoLine(EngineContext& ctx, const std::vector<std::string>& words) {
+// "go ..." with its own depth, bounded; no clock. A live session keeps
+// "infinite" and "ponder", which hold the answer until released.
+inline std::string boundedGoLine(EngineContext& ctx, const std::vector<std::string>& words, bool live) {
     const GoParameters params = parseGoParameters(words);
     setSearchLimits(ctx, params);
-    int32_t depth = params.depth < 0 ? DefaultFuzzDepth : params.depth;
-    if (depth > MaxFuzzDepth) depth = MaxFuzzDepth;
-    return "go depth " + std::to_string(depth);
+    const int32_t depth = std::min(params.depth < 0 ? DefaultFuzzDepth : params.depth, MaxFuzzDepth);
+    std::string line = "go";
+    if (live && params.infinite) line += " infinite";
+    if (live && params.ponder) line += " ponder";
+    return line + " depth " + std::to_string(depth);
 }
 
 inline std::string boundedOptionLine(std::vector<std::string> words) {
@@ -63,47 +83,44 @@ inline std::string boundedOptionLine(std::vector<std::string> words) {
     return joinWords(words);
 }
 
-inline std::string checkSearchResult(EngineContext& ctx, const Position& root, int32_t depth) {
-    if (ctx.currentPly != ctx.plyStack) return "the search did not return to the first ply";
-    if (auto diff = comparePositions(root, ctx.position); !diff.empty()) return "the search changed the position: " + diff;
-    Move legal[MaxMoves];
-    const int32_t n = generateLegalMoves(ctx.position, legal);
-    const Move best = ctx.rootBestMove;
-    if (best == NoMove) {
-        if (n > 0 && depth > 0) return "no move found with " + std::to_string(n) + " legal moves";
-        return "";
-    }
-    if (std::find(legal, legal + n, best) == legal + n) return "the search chose " + moveName(best) + ", not legal";
-    return "";
+// The line as it is handed on; an empty result drops it.
+inline std::string boundedLine(EngineContext& ctx, std::string_view raw, int32_t& searches, bool live) {
+    const std::vector<std::string> words = splitTokens(raw);
+    if (words.empty()) return std::string(raw);
+    if (words[0] == "go") return ++searches > MaxSearchesPerSession ? std::string() : boundedGoLine(ctx, words, live);
+    if (words[0] == "setoption") return boundedOptionLine(words);
+    return std::string(raw);
 }
 
 inline bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
+inline std::string inQuotes(std::string_view text) {
+    std::string out(1, '"');
+    out += printable(text);
+    out += '"';
+    return out;
+}
+
 // The replies to one command, checked against what the command asks for.
-inline std::string checkReplies(EngineContext& ctx, const std::string& word, int32_t depth, const std::string& text) {
+inline std::string checkReplies(EngineContext& ctx, const std::string& word, int32_t depth, const std::string& text,
+                                bool live) {
     if (!text.empty() && text.back() != '\n') return "a reply that does not end its line";
     const std::vector<std::string_view> lines = splitLines(text);
-    const auto show = [](std::string_view line) {
-        std::string quoted(1, '"');
-        quoted += printable(line);
-        quoted += '"';
-        return quoted;
-    };
     if (word == "isready") {
-        if (lines.size() != 1 || lines[0] != "readyok") return "\"isready\" answered " + show(text);
+        if (lines.size() != 1 || lines[0] != "readyok") return "\"isready\" answered " + inQuotes(text);
         return "";
     }
     if (word == "uci") {
         if (lines.empty() || lines.back() != "uciok") return "\"uci\" not answered with \"uciok\" last";
         for (size_t i = 0; i + 1 < lines.size(); ++i) {
-            if (!startsWith(lines[i], "id ") && !startsWith(lines[i], "option ")) return "\"uci\" answered " + show(lines[i]);
+            if (!startsWith(lines[i], "id ") && !startsWith(lines[i], "option ")) return "\"uci\" answered " + inQuotes(lines[i]);
         }
         return "";
     }
-    size_t infoLines = lines.size();
+    size_t otherLines = lines.size();
     if (word == "go") {
         if (lines.empty() || !startsWith(lines.back(), "bestmove ")) return "\"go\" not closed by \"bestmove\"";
-        --infoLines;
+        --otherLines;
         const std::string_view moveText = lines.back().substr(9);
         Move legal[MaxMoves];
         const int32_t n = generateLegalMoves(ctx.position, legal);
@@ -112,14 +129,57 @@ inline std::string checkReplies(EngineContext& ctx, const std::string& word, int
         } else {
             const Move m = textToMove(ctx.position, moveText);
             if (m == NoMove || std::find(legal, legal + n, m) == legal + n || moveToText(m) != moveText) {
-                return show(lines.back()) + " is not a legal move";
+                return inQuotes(lines.back()) + " is not a legal move";
             }
         }
     }
-    for (size_t i = 0; i < infoLines; ++i) {
-        if (!startsWith(lines[i], "info ")) return "\"" + printable(word) + "\" answered " + show(lines[i]);
+    for (size_t i = 0; i < otherLines; ++i) {
+        if (startsWith(lines[i], "info ")) continue;
+        if (live && word == "go" && lines[i] == "readyok") continue;
+        return inQuotes(word) + " answered " + inQuotes(lines[i]);
     }
     return "";
+}
+
+inline void startSession(EngineContext& ctx, ReplyCapture* replies) {
+    ctx = EngineContext{};
+    ctx.silent = true;
+    setStartPosition(ctx.position);
+    if (hashBytes() != (size_t{1} << 20) * FuzzHashMb) resizeHash(FuzzHashMb);
+    clearHash();
+    if (replies) replies->take();
+}
+
+// Runs one (bounded) command and checks what it left behind.
+struct CommandOutcome {
+    bool goOn;
+    std::string fault;
+    int32_t readyReplies = 0;  // "readyok" lines among the replies
+};
+
+inline CommandOutcome runCommand(EngineContext& ctx, const std::string& line, ReplyCapture* replies, bool live) {
+    static Position root;
+    const std::vector<std::string> words = splitTokens(line);
+    const std::string word = words.empty() ? std::string() : words[0];
+    const int32_t depth = word == "go" ? parseGoParameters(words).depth : 0;
+    if (word == "go") root = ctx.position;
+    const bool goOn = handleCommand(ctx, line);
+    const auto fail = [&](const std::string& what) {
+        return CommandOutcome{false, "after " + inQuotes(line) + ": " + what};
+    };
+    if (auto fault = checkConsistency(ctx.position); !fault.empty()) return fail(fault);
+    if (auto fault = checkPlayable(ctx.position); !fault.empty()) return fail("the position has " + fault);
+    if (canCaptureKing(ctx.position)) return fail("the side to move can capture the king");
+    if (word == "go") {
+        if (ctx.currentPly != ctx.plyStack) return fail("the search did not return to the first ply");
+        if (auto diff = comparePositions(root, ctx.position); !diff.empty()) return fail("the search changed the position: " + diff);
+    }
+    int32_t readyReplies = 0;
+    if (const auto text = replies ? replies->take() : std::nullopt) {
+        if (auto fault = checkReplies(ctx, word, depth, *text, live); !fault.empty()) return fail(fault);
+        for (const std::string_view reply : splitLines(*text)) readyReplies += reply == "readyok";
+    }
+    return {goOn, "", readyReplies};
 }
 
 }  // namespace detail
@@ -131,43 +191,70 @@ inline void prepareUciSessions() {
 
 // With replies given, standard output must be captured by it.
 inline std::string checkUciInput(EngineContext& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
-    ctx = EngineContext{};
-    ctx.silent = true;
-    setStartPosition(ctx.position);
-    if (hashBytes() != (size_t{1} << 20) * FuzzHashMb) resizeHash(FuzzHashMb);
-    clearHash();
-    if (replies) replies->take();
-
-    static Position root;
+    detail::startSession(ctx, replies);
     int32_t searches = 0;
-    const std::vector<std::string_view> lines = splitLines(data);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line(lines[i]);
-        const std::vector<std::string> words = splitTokens(line);
-        const std::string word = words.empty() ? std::string() : words[0];
-        int32_t depth = 0;
-        if (word == "go") {
-            if (++searches > MaxSearchesPerSession) continue;
-            line = detail::boundedGoLine(ctx, words);
-            depth = line.back() - '0';
-            root = ctx.position;
-        } else if (word == "setoption") {
-            line = detail::boundedOptionLine(words);
-        }
-        const bool goOn = handleCommand(ctx, line);
-        const std::string where = "after line " + std::to_string(i + 1) + " \"" + printable(lines[i]) + "\": ";
-        if (auto fault = checkConsistency(ctx.position); !fault.empty()) return where + fault;
-        if (auto fault = checkPlayable(ctx.position); !fault.empty()) return where + "the position has " + fault;
-        if (canCaptureKing(ctx.position)) return where + "the side to move can capture the king";
-        if (word == "go") {
-            if (auto fault = detail::checkSearchResult(ctx, root, depth); !fault.empty()) return where + fault;
-        }
-        if (const auto text = replies ? replies->take() : std::nullopt) {
-            if (auto fault = detail::checkReplies(ctx, word, depth, *text); !fault.empty()) return where + fault;
-        }
-        if (!goOn) break;
+    for (const std::string_view raw : splitLines(data)) {
+        const std::string line = detail::boundedLine(ctx, raw, searches, false);
+        if (line.empty() && !raw.empty()) continue;
+        const detail::CommandOutcome outcome = detail::runCommand(ctx, line, replies, false);
+        if (!outcome.fault.empty()) return outcome.fault;
+        if (!outcome.goOn) break;
     }
     return "";
 }
+
+#ifndef _WIN32
+inline std::string checkLiveUciInput(EngineContext& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
+    detail::startSession(ctx, replies);
+    ctx.pollInput = pollSearchInput;
+    std::string session;
+    int32_t searches = 0;
+    int32_t readyRequests = 0;
+    bool quits = false;
+    for (const std::string_view raw : splitLines(data)) {
+        const std::string line = detail::boundedLine(ctx, raw, searches, true);
+        if (line.empty() && !raw.empty()) continue;
+        if (session.size() + line.size() + 1 > MaxLiveSessionBytes) break;
+        session += line;
+        session += '\n';
+        const std::vector<std::string> words = splitTokens(line);
+        if (!words.empty()) {
+            readyRequests += words[0] == "isready";
+            quits = quits || words[0] == "quit";
+        }
+    }
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    for (size_t written = 0; written < session.size();) {
+        const ssize_t n = write(fds[1], session.data() + written, session.size() - written);
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    close(fds[1]);
+    setInputDescriptor(fds[0]);
+
+    std::string fault;
+    std::string line;
+    int32_t readyReplies = 0;
+    while (nextLine(line)) {
+        const detail::CommandOutcome outcome = detail::runCommand(ctx, line, replies, true);
+        fault = outcome.fault;
+        readyReplies += outcome.readyReplies;
+        if (!outcome.goOn) break;
+    }
+    // Every "isready" is answered once, in a search or out of it (after a
+    // "quit" the rest of the input is never read).
+    if (fault.empty() && replies && replies->active() && !quits && readyReplies != readyRequests) {
+        fault = std::to_string(readyRequests) + " \"isready\" answered by " + std::to_string(readyReplies) + " \"readyok\"";
+    }
+    // Whatever a "quit" or a fault left unread must not leak into the next
+    // session.
+    while (nextLine(line)) {
+    }
+    close(fds[0]);
+    ctx.pollInput = nullptr;
+    return fault;
+}
+#endif
 
 }  // namespace quendrel::fuzz

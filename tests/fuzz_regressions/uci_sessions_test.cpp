@@ -1,7 +1,8 @@
 // Replays every command session kept in the fuzz corpus through the same
-// checks the session fuzz target runs (replies included), so that a fault
-// once found and mended stays caught by the ordinary test suite (also under
-// the sanitizers).
+// checks the session fuzz targets run (replies included), both handed line
+// by line to the command handler and read live through a pipe with the
+// input polled during searches, so that a fault once found and mended stays
+// caught by the ordinary test suite (also under the sanitizers).
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,45 @@
 
 namespace {
 
-TEST(SessionReplay, SessionsKeepThePositionAndTheRepliesSound) {
-    quendrel::initTables();
-    const auto inputs = quendrel::fuzz::readCorpus("uci");
-    ASSERT_FALSE(inputs.empty());
+using quendrel::fuzz::CorpusInput;
+using quendrel::fuzz::ReplyCapture;
+
+using SessionCheck = std::string (*)(quendrel::EngineContext&, std::string_view, ReplyCapture*);
+
+// Faults by input; the table is left at the size it had.
+std::vector<std::string> replay(const std::vector<CorpusInput>& inputs, SessionCheck check) {
     quendrel::fuzz::prepareUciSessions();
     const int32_t tableMb = static_cast<int32_t>(quendrel::hashBytes() >> 20);
     static quendrel::EngineContext ctx;
     std::vector<std::string> faults;
     {
         // The engine's replies are read back, not printed, while sessions run.
-        quendrel::fuzz::ReplyCapture replies;
-        for (const auto& input : inputs) faults.push_back(quendrel::fuzz::checkUciInput(ctx, input.bytes, &replies));
+        ReplyCapture replies;
+        for (const auto& input : inputs) faults.push_back(check(ctx, input.bytes, &replies));
     }
     quendrel::resizeHash(std::max(tableMb, 1));
+    return faults;
+}
+
+class SessionReplay : public testing::Test {
+protected:
+    static void SetUpTestSuite() { quendrel::initTables(); }
+};
+
+TEST_F(SessionReplay, LineByLineKeepsThePositionAndTheRepliesSound) {
+    const auto inputs = quendrel::fuzz::readCorpus("uci");
+    ASSERT_FALSE(inputs.empty());
+    const auto faults = replay(inputs, quendrel::fuzz::checkUciInput);
     for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(faults[i], "") << "fuzz/corpus/uci/" << inputs[i].name;
 }
+
+#ifndef _WIN32
+TEST_F(SessionReplay, LiveInputKeepsThePositionAndTheRepliesSound) {
+    const auto inputs = quendrel::fuzz::readCorpus("uci");
+    ASSERT_FALSE(inputs.empty());
+    const auto faults = replay(inputs, quendrel::fuzz::checkLiveUciInput);
+    for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(faults[i], "") << "fuzz/corpus/uci/" << inputs[i].name;
+}
+#endif
 
 }  // namespace
