@@ -14,4 +14,8 @@ void initClock() { static_assert(ticksPerMs > 0, "the clock must resolve millise
 
 int64_t nowMs() { return Ticks::now().time_since_epoch().count() / ticksPerMs; }
 
+int64_t nowUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Ticks::now().time_since_epoch()).count();
+}
+
 }  // namespace quendrel

@@ -8,5 +8,8 @@ namespace quendrel {
 
 void initClock();
 int64_t nowMs();
+// The same clock in microseconds: budgets of a few milliseconds, on an almost
+// empty clock, need finer steps than whole milliseconds.
+int64_t nowUs();
 
 }  // namespace quendrel

@@ -47,7 +47,7 @@ constexpr const char* cpuFeatures[] = {
     nullptr,
 };
 
-constexpr const char* architecture() {
+[[maybe_unused]] constexpr const char* architecture() {
 #if defined(__x86_64__) || defined(_M_X64)
     return "x86-64";
 #elif defined(__aarch64__)
@@ -71,7 +71,8 @@ constexpr const char* operatingSystem() {
 
 std::string compilerName() {
 #if defined(__clang__)
-    return "clang " __clang_version__;
+    return "clang " + std::to_string(__clang_major__) + "." + std::to_string(__clang_minor__) + "." +
+           std::to_string(__clang_patchlevel__);
 #elif defined(__GNUC__)
     return "gcc " __VERSION__;
 #else

@@ -14,4 +14,7 @@ constexpr uint64_t CheckpointInterval = 2048;
 // the search has to stop (ctx.searching is then 0).
 bool stopAtCheckpoint(EngineContext& ctx, uint64_t nodeCounter);
 
+// True when the search has used up its time budget (never without one).
+bool budgetSpent(const EngineContext& ctx);
+
 }  // namespace quendrel

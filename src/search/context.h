@@ -28,6 +28,7 @@ struct EngineContext {
     int32_t clockMs = -1;
     int32_t maxDepth = 100;
     int64_t startTimeMs = 0;
+    int64_t startTimeUs = 0;  // the same instant, for the budget tests
     Move killers[MaxPly][2];
     uint8_t hashAge = 0;
 
@@ -49,12 +50,12 @@ inline int32_t clockSafetyMarginMs(int32_t clockMs) {
     return margin < clockMs / 2 ? margin : clockMs / 2;
 }
 
-// A time budget never exceeds the remaining clock less the safety margin;
-// at least one millisecond is always granted. clockMs -1 means no clock.
+// A time budget never exceeds the remaining clock less the safety margin.
+// A budget of 0 still completes the first iteration. clockMs -1: no clock.
 inline int32_t capToClock(int32_t budgetMs, int32_t clockMs) {
     if (clockMs < 0 || budgetMs < 0) return budgetMs;
     int32_t cap = clockMs - clockSafetyMarginMs(clockMs);
-    if (cap < 1) cap = 1;
+    if (cap < 0) cap = 0;
     return budgetMs < cap ? budgetMs : cap;
 }
 

@@ -58,12 +58,6 @@ int32_t failLowBudgetMs(int32_t clockMs) {
     return capToClock(budget, clockMs);
 }
 
-namespace {
-bool budgetSpent(const EngineContext& ctx) {
-    return ctx.timeBudgetMs != -1 && nowMs() - ctx.startTimeMs > ctx.timeBudgetMs;
-}
-}  // namespace
-
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
     for (int32_t i = 0; i < n; ++i) pickNext(list, n, i);
     for (int32_t i = 0; i < n; ++i) list[i].score = IllegalKey;
@@ -118,6 +112,7 @@ Move findBestMove(EngineContext& ctx) {
     ctx.quiesceNodes = 0;
     ctx.selDepth = 0;
     ctx.startTimeMs = nowMs();
+    ctx.startTimeUs = nowUs();
 
     Position& pos = ctx.position;
     evaluate(pos, ctx.plyStack[0]);

@@ -19,7 +19,6 @@ constexpr int32_t LongClockFloorMs = 50;
 // On a nearly empty clock the floor itself would spend the clock within a
 // few dozen moves: it never exceeds this share of what is left.
 constexpr int32_t FloorClockDivisor = 40;
-constexpr int32_t MinBudgetMs = 1;
 
 constexpr int32_t Absent = -1;
 
@@ -69,8 +68,7 @@ int32_t clockBudgetMs(int32_t clockMs, int32_t incrementMs) {
     // result back under the clock.
     const bool shortClock = clockMs < ShortClockMs;
     const int64_t share = clockMs / (shortClock ? ShortClockDivisor : LongClockDivisor);
-    const int64_t floor = std::min(shortClock ? ShortClockFloorMs : LongClockFloorMs,
-                                   std::max(clockMs / FloorClockDivisor, MinBudgetMs));
+    const int64_t floor = std::min(shortClock ? ShortClockFloorMs : LongClockFloorMs, clockMs / FloorClockDivisor);
     const int64_t budget = std::max(share + incrementMs - MoveOverheadMs, floor);
     return static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX));
 }

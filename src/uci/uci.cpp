@@ -87,17 +87,21 @@ OptionLine parseOptionLine(const std::vector<std::string>& tokens) {
 
 // ---- input while a search runs ----
 
-// A "stop" or "ponderhit" refers to the latest "go" sent. While a later
-// "go" waits in the queue, such a signal belongs to it and waits as well.
+// A "stop", "ponderhit" or "quit" refers to the latest "go" sent. While a
+// later "go" waits in the queue, such a signal belongs to it and waits as
+// well, so that a script's commands are carried out in their order.
 bool goIsPending() {
     return std::any_of(session.pending.begin(), session.pending.end(),
                        [](const std::string& line) { return firstWord(line) == "go"; });
 }
 
 void applySignal(EngineContext& ctx, const std::string& word) {
-    if (word == "stop") ctx.searching = 0;
+    if (word == "stop" || word == "quit") ctx.searching = 0;
+    if (word == "quit") ctx.quitRequested = true;
     session.holdBestMove = false;
 }
+
+bool isSignal(const std::string& word) { return word == "stop" || word == "ponderhit" || word == "quit"; }
 
 // Signals queued ahead of the next waiting "go" belong to the search now
 // running (a queued "go" has been started since they arrived).
@@ -105,7 +109,7 @@ void takeQueuedSignals(EngineContext& ctx) {
     for (auto it = session.pending.begin(); it != session.pending.end();) {
         const std::string word = firstWord(*it);
         if (word == "go") break;
-        if (word == "stop" || word == "ponderhit") {
+        if (isSignal(word)) {
             applySignal(ctx, word);
             it = session.pending.erase(it);
         } else {
@@ -119,11 +123,7 @@ void handleLineDuringSearch(EngineContext& ctx, const std::string& line) {
     if (word.empty()) return;
     if (word == "isready") {
         sendLine("readyok");
-    } else if (word == "quit") {
-        ctx.searching = 0;
-        ctx.quitRequested = true;
-        session.holdBestMove = false;
-    } else if ((word == "stop" || word == "ponderhit") && !goIsPending()) {
+    } else if (isSignal(word) && !goIsPending()) {
         applySignal(ctx, word);
     } else {
         session.pending.push_back(line);

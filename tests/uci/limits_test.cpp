@@ -69,9 +69,9 @@ TEST(SearchLimits, BudgetNeverExceedsTheClockLessItsMargin) {
         {"go btime 100 binc 5000", Black, 65, 100, 100},
         {"go wtime 40 winc 1000", White, 20, 40, 100},     // half the clock
         {"go wtime 15000 winc 20000", White, 14220, 15000, 100},
-        {"go wtime 1 winc 1000", White, 1, 1, 100},         // at least a millisecond
-        {"go wtime 0 winc 1000", White, 1, 0, 100},
-        {"go wtime -500 winc 1000", White, 1, 0, 100},      // already flagged: as fast as possible
+        {"go wtime 1 winc 1000", White, 1, 1, 100},
+        {"go wtime 0 winc 1000", White, 0, 0, 100},         // answer after the first iteration
+        {"go wtime -500 winc 1000", White, 0, 0, 100},      // already flagged: as fast as possible
         {"go wtime 2000 winc 2147483647", White, 1870, 2000, 100},
         {"go wtime 2000 winc -2147483648", White, 10, 2000, 100},
         // A fixed move time is capped by the mover's clock, not stretched by it.
@@ -84,12 +84,12 @@ TEST(SearchLimits, BudgetNeverExceedsTheClockLessItsMargin) {
 
 TEST(SearchLimits, FloorShrinksOnANearlyEmptyClock) {
     // The floor of 10 ms would spend 300 ms in thirty moves: below 400 ms it
-    // is a fortieth of the clock, at least a millisecond.
+    // is a fortieth of the clock, down to 0 (answer after the first iteration).
     const BudgetCase cases[] = {
         {"go wtime 400", White, 10, 400, 100},
         {"go wtime 300", White, 7, 300, 100},
         {"go btime 100", Black, 2, 100, 100},
-        {"go wtime 30", White, 1, 30, 100},
+        {"go wtime 30", White, 0, 30, 100},
         {"go wtime 300 winc 85", White, 10, 300, 100},  // the formula's 10 stands
     };
     checkBudgets(std::begin(cases), std::end(cases));

@@ -138,6 +138,19 @@ TEST_F(LoopTest, QuitDuringASearchEndsTheLoop) {
     EXPECT_TRUE(ctx->quitRequested);
 }
 
+TEST_F(LoopTest, QuitAfterAQueuedSearchWaitsItsTurn) {
+    // A script sends its commands at once: the quit belongs to the last
+    // search, so the first one runs to its depth and every search answers.
+    ctx->silent = false;
+    send("position startpos\ngo depth 8\ngo depth 0\nposition fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1\n"
+         "go depth 3\nquit\n");
+    const std::string out = runLoop();
+    EXPECT_GE(countOf(out, "info depth 8 "), 1u) << out;
+    EXPECT_EQ(countOf(out, "bestmove "), 3u) << out;
+    EXPECT_NE(out.find("bestmove a1a1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("bestmove a1b2\n"), std::string::npos) << out;
+}
+
 TEST_F(LoopTest, ClosedInputEndsAnInfiniteSearch) {
     send("go infinite\n");
     closeWriter();

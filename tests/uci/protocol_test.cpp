@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,9 +29,18 @@ constexpr const char* ScholarMate = "h5f7";
 constexpr const char* BackRankFen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";  // a1a8 mates
 constexpr const char* SingleReplyFen = "k7/8/8/8/8/8/1q6/K7 w - - 0 1";     // only a1b2
 
+// The engine under test: the built program, or the command line in
+// QUENDREL_ENGINE_COMMAND when set (such as "wine /path/quendrel.exe", to run
+// these tests against another build of the engine).
+std::vector<std::string> engineCommand() {
+    const char* command = std::getenv("QUENDREL_ENGINE_COMMAND");
+    if (command != nullptr && *command != '\0') return splitCommandLine(command);
+    return {QUENDREL_BINARY};
+}
+
 class Protocol : public ::testing::Test {
 protected:
-    Protocol() : engine(std::vector<std::string>{QUENDREL_BINARY}) {}
+    Protocol() : engine(engineCommand()) {}
 
     void SetUp() override { ASSERT_TRUE(engine.started()) << engine.startError(); }
 
