@@ -32,7 +32,7 @@ endif
 
 LINK_FLAGS :=
 ifneq ($(or $(findstring mingw,$(CXX)),$(findstring Windows_NT,$(OS))),)
-  LINK_FLAGS += -static
+  LINK_FLAGS += -static -Wl,--stack,16777216
 endif
 
 ALL_FLAGS := $(ENGINE_FLAGS) $(CXXFLAGS) $(EXTRA)

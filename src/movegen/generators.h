@@ -17,7 +17,10 @@ struct ScoredMove {
 };
 static_assert(sizeof(ScoredMove) == 4);
 
-constexpr int32_t MaxMoves = 256;
+// Room for every pseudo-legal move of any position the loader accepts. A
+// legal game never has more than 218 moves, but promoted men are not
+// limited: a king and fifteen queens could reach 15 x 27 + 8 + 2 = 415.
+constexpr int32_t MaxMoves = 512;
 
 constexpr int16_t QueenPromotionKey = 29000;
 constexpr int16_t CastlingKey = 28995;
