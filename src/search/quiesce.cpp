@@ -31,6 +31,16 @@ constexpr int32_t QueenDelta = 11500;
 // generator lists a superset (discovered-check candidates move freely).
 constexpr int32_t QuiesceListSize = 2 * MaxMoves;
 
+// Fail-soft bookkeeping after a child's score v: true on a cutoff (v is the
+// node's result); otherwise best and alpha have taken v where it is higher.
+bool raisesBest(int32_t v, int32_t& best, int32_t& alpha, int32_t beta) {
+    if (v <= best) return false;
+    if (v >= beta) return true;
+    best = v;
+    if (v > alpha) alpha = v;
+    return false;
+}
+
 bool losesMaterial(const Position& pos, Move m) { return staticExchange(pos, moveFrom(m), moveTo(m)) < 0; }
 
 }  // namespace
@@ -85,11 +95,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
                                                       : quiesce(ctx, depth - OnePly, -beta, -alpha);
         stepBack(ctx, m, undo);
         const int32_t v = backUp(child);
-        if (v > best) {
-            if (v >= beta) return v;
-            best = v;
-            if (v > alpha) alpha = v;
-        }
+        if (raisesBest(v, best, alpha, beta)) return v;
     }
 
     if (depth < CheckDepthLimit) return best;
@@ -109,11 +115,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
         const int32_t child = quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha);
         stepBack(ctx, m, undo);
         const int32_t v = backUp(child);
-        if (v > best) {
-            if (v >= beta) return v;
-            best = v;
-            if (v > alpha) alpha = v;
-        }
+        if (raisesBest(v, best, alpha, beta)) return v;
     }
     return best;
 }
@@ -140,11 +142,7 @@ int32_t quiesceInCheck(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t
                                                       : quiesce(ctx, depth - replyCost, -beta, -alpha);
         stepBack(ctx, m, undo);
         const int32_t v = backUp(child);
-        if (v > best) {
-            if (v >= beta) return v;
-            best = v;
-            if (v > alpha) alpha = v;
-        }
+        if (raisesBest(v, best, alpha, beta)) return v;
     }
     return best;
 }
