@@ -1,6 +1,18 @@
-// The one entry point of the benchmark program; each benchmark file builds
-// the tables it needs itself.
+// The one entry point of the benchmark program. The start-up tables and the
+// transposition table are built once, as the engine builds them, before any
+// benchmark runs.
 
 #include <benchmark/benchmark.h>
 
-BENCHMARK_MAIN();
+#include "search/tt.h"
+#include "uci/engine.h"
+
+int main(int argc, char** argv) {
+    quendrel::initTables();
+    quendrel::allocateHash();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

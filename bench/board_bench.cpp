@@ -21,17 +21,6 @@ constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 
 constexpr Square sq(const char* name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
 
-void buildTables() {
-    static const bool built = [] {
-        initSlidingTables();
-        initSquareTables();
-        initEvalTables();
-        initHashKeys();
-        return true;
-    }();
-    (void)built;
-}
-
 struct BenchMove {
     const char* fen;
     Move move;
@@ -53,7 +42,6 @@ const BenchMove BenchMoves[] = {
 };
 
 void BM_MakeUnmake(benchmark::State& state) {
-    buildTables();
     std::vector<Position> positions(std::size(BenchMoves));
     for (size_t i = 0; i < positions.size(); ++i) parseFen(positions[i], BenchMoves[i].fen);
     for (auto _ : state) {
@@ -70,7 +58,6 @@ void BM_MakeUnmake(benchmark::State& state) {
 BENCHMARK(BM_MakeUnmake);
 
 void BM_NullMove(benchmark::State& state) {
-    buildTables();
     Position pos{};
     parseFen(pos, Kiwipete);
     for (auto _ : state) {
@@ -83,7 +70,6 @@ void BM_NullMove(benchmark::State& state) {
 BENCHMARK(BM_NullMove);
 
 void BM_AttackersTo(benchmark::State& state) {
-    buildTables();
     Position pos{};
     parseFen(pos, Kiwipete);
     Square s = 0;
@@ -96,7 +82,6 @@ void BM_AttackersTo(benchmark::State& state) {
 BENCHMARK(BM_AttackersTo);
 
 void BM_StaticExchange(benchmark::State& state) {
-    buildTables();
     Position pos{};
     parseFen(pos, Kiwipete);
     const Move captures[] = {makeMoveCode(sq("e5"), sq("f7")), makeMoveCode(sq("d5"), sq("e6")),
@@ -112,7 +97,6 @@ void BM_StaticExchange(benchmark::State& state) {
 BENCHMARK(BM_StaticExchange);
 
 void BM_ParseFen(benchmark::State& state) {
-    buildTables();
     Position pos{};
     for (auto _ : state) {
         benchmark::DoNotOptimize(parseFen(pos, Kiwipete).ok);

@@ -37,14 +37,6 @@ const char* const BenchPositions[] = {
 };
 
 std::vector<Position> loadBenchPositions() {
-    static const bool tablesBuilt = [] {
-        initSlidingTables();
-        initSquareTables();
-        initEvalTables();
-        initHashKeys();
-        return true;
-    }();
-    (void)tablesBuilt;
     std::vector<Position> positions(std::size(BenchPositions));
     for (size_t i = 0; i < positions.size(); ++i) parseFen(positions[i], BenchPositions[i]);
     return positions;

@@ -23,19 +23,7 @@ constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBB
 // White in check from a queen, with captures, blocks and king steps to find.
 constexpr const char* InCheck = "7k/1Q6/8/8/1Q2q3/8/R4N2/2B1K3 w - - 0 1";
 
-void buildTables() {
-    static const bool built = [] {
-        initSlidingTables();
-        initSquareTables();
-        initEvalTables();
-        initHashKeys();
-        return true;
-    }();
-    (void)built;
-}
-
 Position& loaded(const char* fen) {
-    buildTables();
     static Position pos;
     parseFen(pos, fen);
     return pos;

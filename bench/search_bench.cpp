@@ -14,17 +14,7 @@ namespace {
 
 using namespace quendrel;
 
-void prepare() {
-    static const bool ready = [] {
-        initTables();
-        allocateHash();
-        return true;
-    }();
-    (void)ready;
-}
-
 void BM_SearchNodes(benchmark::State& state) {
-    prepare();
     auto ctx = std::make_unique<EngineContext>();
     const auto depth = static_cast<int32_t>(state.range(0));
     uint64_t nodes = 0;
@@ -46,7 +36,6 @@ BENCHMARK(BM_SearchNodes)->Arg(5)->Arg(7)->UseManualTime()->Unit(benchmark::kMil
 uint64_t scatteredKey(uint64_t i) { return i * 0x9E3779B97F4A7C15ULL; }
 
 void BM_HashStoreProbe(benchmark::State& state) {
-    prepare();
     clearHash();
     uint64_t i = 0;
     for (auto _ : state) {

@@ -19,15 +19,6 @@ namespace {
 
 using namespace quendrel;
 
-void prepare() {
-    static const bool ready = [] {
-        initTables();
-        allocateHash();
-        return true;
-    }();
-    (void)ready;
-}
-
 // The poll of an idle GUI pipe: paid once per checkpoint of the search.
 void BM_PollIdlePipe(benchmark::State& state) {
     int fds[2];
@@ -47,7 +38,6 @@ BENCHMARK(BM_PollIdlePipe);
 // "position startpos moves" with the given number of plies of shuffling
 // knights: move text, legality, history and repetition table rebuilds.
 void BM_PositionLongGame(benchmark::State& state) {
-    prepare();
     auto ctx = std::make_unique<EngineContext>();
     std::string line = "position startpos moves";
     for (int64_t ply = 0; ply < state.range(0); ply += 4) line += " g1f3 g8f6 f3g1 f6g8";
