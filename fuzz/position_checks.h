@@ -16,7 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/generators.h"
 #include "movegen/legal.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel::fuzz {
 

@@ -9,7 +9,7 @@
 #include "movegen/attacks.h"
 #include "movegen/generators.h"
 #include "search/tt.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel {
 

@@ -11,7 +11,7 @@
 #include "search/bench.h"
 #include "search/root.h"
 #include "search/tt.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 #include "uci/tools.h"
 
 namespace quendrel {

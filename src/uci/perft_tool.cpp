@@ -8,7 +8,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/perft.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 #include "uci/tools.h"
 
 namespace quendrel {

@@ -14,7 +14,7 @@
 #include "search/tt.h"
 #include "uci/input.h"
 #include "uci/limits.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 #include "uci/tokens.h"
 
 namespace quendrel {

@@ -74,10 +74,10 @@ TEST(Generators, CaptureOrderAndKeys) {
     const CaptureCase cases[] = {
         {"promotion by capture gives four entries, then the queen push",
          "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
-         {{"b7a8Q", 29000}, {"b7a8R", 191}, {"b7a8B", 191}, {"b7a8N", 191}, {"b7b8Q", 29000}}},
+         {{"b7a8q", 29000}, {"b7a8r", 191}, {"b7a8b", 191}, {"b7a8n", 191}, {"b7b8q", 29000}}},
         {"black mirror: towards the a-file first, keys 16V-9",
          "4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1",
-         {{"b2a1Q", 29000}, {"b2a1R", 55}, {"b2a1B", 55}, {"b2a1N", 55}, {"b2b1Q", 29000}}},
+         {{"b2a1q", 29000}, {"b2a1r", 55}, {"b2a1b", 55}, {"b2a1n", 55}, {"b2b1q", 29000}}},
         {"white captures towards the h-file before the a-file",
          "4k3/8/8/2n1r3/3P4/8/8/4K3 w - - 0 1",
          {{"d4e5", 191}, {"d4c5", 159}}},
@@ -86,7 +86,7 @@ TEST(Generators, CaptureOrderAndKeys) {
          {{"d5c4", 55}, {"d5e4", 23}}},
         {"promotions of one direction come before its plain captures",
          "4k2r/6P1/8/1p6/P7/8/8/4K3 w - - 0 1",
-         {{"g7h8Q", 29000}, {"g7h8R", 191}, {"g7h8B", 191}, {"g7h8N", 191}, {"a4b5", 143}, {"g7g8Q", 29000}}},
+         {{"g7h8q", 29000}, {"g7h8r", 191}, {"g7h8b", 191}, {"g7h8n", 191}, {"a4b5", 143}, {"g7g8q", 29000}}},
         {"two pawns take en passant, lower square first",
          "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1",
          {{"c5d6", 143}, {"e5d6", 143}}},
@@ -119,7 +119,7 @@ TEST(Generators, PieceCapturesFollowTypeOrder) {
 TEST(Generators, TargetsLimitCapturesButNotEnPassantOrQueenPushes) {
     clearHistory();
     Position pos = loadFen("4k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(captures(pos, 0), (std::vector<MoveAndKey>{{"e5d6", 143}, {"b7b8Q", 29000}}));
+    EXPECT_EQ(captures(pos, 0), (std::vector<MoveAndKey>{{"e5d6", 143}, {"b7b8q", 29000}}));
     ScoredMove list[MaxMoves];
     ASSERT_EQ(generateCaptures(pos, list, 0), 2);
     EXPECT_EQ(moveKind(list[0].move), EnPassant);
@@ -141,13 +141,13 @@ TEST(Generators, PushOrderPromotionsSinglesDoubles) {
     ScoredMove list[MaxMoves];
     const int32_t n = whitePawnPushes(pos, list, ~Bitboard{0});
     EXPECT_EQ(textsWithKeys(list, n), (std::vector<MoveAndKey>{
-                                          {"b7b8R", 9}, {"b7b8B", 9}, {"b7b8N", 9}, {"a2a3", 0}, {"a2a4", 0}}));
+                                          {"b7b8r", 9}, {"b7b8b", 9}, {"b7b8n", 9}, {"a2a3", 0}, {"a2a4", 0}}));
     // Only the final square of a double step is tested against the targets.
     const int32_t doubles = whitePawnPushes(pos, list, Bitboard{1} << squareNamed("a4"));
     EXPECT_EQ(texts(list, doubles), (std::vector<std::string>{"a2a4"}));
     Position black = loadFen("7k/p7/8/8/8/8/1p6/4K3 b - - 0 1");
     const int32_t m = blackPawnPushes(black, list, ~Bitboard{0});
-    EXPECT_EQ(texts(list, m), (std::vector<std::string>{"b2b1R", "b2b1B", "b2b1N", "a7a6", "a7a5"}));
+    EXPECT_EQ(texts(list, m), (std::vector<std::string>{"b2b1r", "b2b1b", "b2b1n", "a7a6", "a7a5"}));
     clearHistory();
 }
 

@@ -40,7 +40,7 @@ TEST(LegalMoves, StartPositionInGenerationOrder) {
 
 TEST(LegalMoves, CapturesAndPromotionsComeFirst) {
     EXPECT_EQ(legalTexts("r3k3/1P6/8/8/8/8/8/7K w - - 0 1"),
-              (std::vector<std::string>{"b7a8Q", "b7a8R", "b7a8B", "b7a8N", "b7b8Q", "b7b8R", "b7b8B", "b7b8N",
+              (std::vector<std::string>{"b7a8q", "b7a8r", "b7a8b", "b7a8n", "b7b8q", "b7b8r", "b7b8b", "b7b8n",
                                         "h1g1", "h1g2", "h1h2"}));
 }
 

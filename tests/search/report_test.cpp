@@ -5,7 +5,7 @@
 #include "board/makemove.h"
 #include "search/tt.h"
 #include "search_test_util.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel {
 namespace {

@@ -9,7 +9,7 @@
 #include "movegen/legal.h"
 #include "search/tt.h"
 #include "search_test_util.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel {
 namespace {

@@ -57,11 +57,11 @@ TEST(PerftTool, StartPositionDepthOne) {
 }
 
 TEST(PerftTool, FenFromSeparateWordsAndPromotionText) {
-    // Promotions are written with upper-case letters, captures first.
+    // Promotions are written with lower-case letters, as UCI does; captures first.
     const ToolRun run = runPerft("2 r3k3/1P6/8/8/8/8/8/7K w - - 0 1");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out.rfind("b7a8Q: ", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("\nb7b8N: "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.rfind("b7a8q: ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nb7b8n: "), std::string::npos) << run.out;
     const ToolRun kiwipete = runPerft("3 r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     EXPECT_EQ(kiwipete.status, 0) << kiwipete.err;
     EXPECT_NE(kiwipete.out.find("\n\nNodes searched: 97862\n"), std::string::npos) << kiwipete.out;

@@ -7,7 +7,7 @@
 #include "command_fixture.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel {
 namespace {

@@ -12,7 +12,7 @@
 #include "lib/referee.h"
 #include "lib/uci_process.h"
 #include "movegen/legal.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel::tooling {
 namespace {

@@ -9,7 +9,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "uci/engine.h"
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 namespace quendrel::tooling {
 

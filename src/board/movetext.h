@@ -1,5 +1,7 @@
 #pragma once
-// Coordinate move text: "e2e4", "e1g1" for castling, "e7e8Q" for promotion.
+// Coordinate move text: "e2e4", "e1g1" for castling, "e7e8q" for promotion.
+// The promotion letter is written in lower case, as UCI clients require;
+// either case is read.
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 #include "movegen/legal.h"
 
@@ -6,7 +6,7 @@ namespace quendrel {
 
 namespace {
 
-constexpr char PromotionLetters[] = "NBRQ";
+constexpr char PromotionLetters[] = "nbrq";
 constexpr int32_t NoPromotionIndex = -1;
 
 void appendSquare(std::string& text, Square s) {

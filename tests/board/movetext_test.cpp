@@ -1,7 +1,7 @@
 // Coordinate move text both ways: what the engine writes, what it accepts,
 // and the texts it refuses because they name no legal move.
 
-#include "uci/movetext.h"
+#include "board/movetext.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +30,10 @@ TEST(MoveText, Writing) {
         {code("e2", "e4"), "e2e4"},
         {code("e1", "g1", Castling), "e1g1"},
         {code("e5", "d6", EnPassant), "e5d6"},
-        {code("e7", "e8", Promotion, 0), "e7e8N"},
-        {code("e7", "e8", Promotion, 1), "e7e8B"},
-        {code("e7", "e8", Promotion, 2), "e7e8R"},
-        {code("e7", "e8", Promotion, 3), "e7e8Q"},
+        {code("e7", "e8", Promotion, 0), "e7e8n"},
+        {code("e7", "e8", Promotion, 1), "e7e8b"},
+        {code("e7", "e8", Promotion, 2), "e7e8r"},
+        {code("e7", "e8", Promotion, 3), "e7e8q"},
         {NoMove, "a1a1"},
         {code("h8", "a1"), "h8a1"},
     };
