@@ -27,6 +27,7 @@ struct EngineContext {
     int32_t timeBudgetMs = -1;
     int32_t clockMs = -1;
     int32_t maxDepth = 100;
+    int32_t moveOverheadMs = 0;  // reserved per move for the GUI and the network
     int64_t startTimeMs = 0;
     int64_t startTimeUs = 0;  // the same instant, for the budget tests
     Move killers[MaxPly][2];

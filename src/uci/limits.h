@@ -18,8 +18,12 @@ namespace quendrel {
 // A parameter given as -1 counts as not given.
 struct GoParameters {
     int32_t wtime = -1, btime = -1, winc = 0, binc = 0, depth = -1, movetime = -1;
-    bool infinite = false;  // search until "stop"
-    bool ponder = false;    // thinking on the opponent's time until "ponderhit" or "stop"
+    int32_t movestogo = -1;  // moves until the clock is refilled
+    int32_t mate = -1;       // stop once a mate in this many moves is proven
+    uint64_t nodes = 0;      // stop after this many nodes; 0: no limit
+    bool infinite = false;   // search until "stop"
+    bool ponder = false;     // thinking on the opponent's time until "ponderhit" or "stop"
+    std::vector<std::string> searchMoves;  // the texts after "searchmoves", unchecked
 };
 
 constexpr int32_t DefaultMaxDepth = 100;
