@@ -44,13 +44,14 @@ std::vector<Position> loadBenchPositions() {
 
 void BM_Evaluate(benchmark::State& state) {
     const std::vector<Position> positions = loadBenchPositions();
-    clearPawnTable();
+    static PawnTable pawns;
+    clearPawnTable(pawns);
     PlyEntry entry{};
-    for (const Position& pos : positions) evaluate(pos, entry);
+    for (const Position& pos : positions) evaluate(pos, pawns, entry);
 
     size_t next = 0;
     for (auto _ : state) {
-        const bool illegal = evaluate(positions[next], entry);
+        const bool illegal = evaluate(positions[next], pawns, entry);
         benchmark::DoNotOptimize(illegal);
         benchmark::DoNotOptimize(entry);
         if (++next == positions.size()) next = 0;

@@ -33,8 +33,8 @@ void BM_CapturesAndQuiets(benchmark::State& state) {
     Position& pos = loaded(Kiwipete);
     ScoredMove list[MaxMoves];
     for (auto _ : state) {
-        int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1]);
-        n += generateQuiets(pos, list + n);
+        int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1], NoHistory);
+        n += generateQuiets(pos, list + n, NoHistory);
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -45,7 +45,7 @@ void BM_Evasions(benchmark::State& state) {
     Position& pos = loaded(InCheck);
     ScoredMove list[MaxMoves];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(generateEvasions(pos, list));
+        benchmark::DoNotOptimize(generateEvasions(pos, list, NoHistory));
         benchmark::ClobberMemory();
     }
 }
@@ -56,7 +56,7 @@ void BM_Checks(benchmark::State& state) {
     ScoredMove list[MaxMoves];
     const Bitboard targets = ~occupancy(pos);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(generateChecks(pos, list, targets));
+        benchmark::DoNotOptimize(generateChecks(pos, list, targets, NoHistory));
         benchmark::ClobberMemory();
     }
 }

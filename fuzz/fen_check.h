@@ -22,8 +22,9 @@ constexpr size_t WalkGroupBytes = 3;
 namespace detail {
 
 inline std::string checkEvaluation(const Position& pos) {
+    static PawnTable pawns;  // large: kept out of the stack frame
     PlyEntry entry{};
-    const bool illegal = evaluate(pos, entry);
+    const bool illegal = evaluate(pos, pawns, entry);
     if (illegal != canCaptureKing(pos)) return "evaluate's illegal-move report disagrees with canCaptureKing";
     if (static_cast<bool>(entry.inCheck) != isInCheck(pos, pos.sideToMove)) return "evaluate's inCheck is wrong";
     if (entry.staticEval <= -MateThreshold || entry.staticEval >= MateThreshold) {

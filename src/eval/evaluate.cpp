@@ -125,7 +125,7 @@ int32_t passedTerm(const Position& pos, Colour c, uint8_t passedFiles, const Bit
 
 }  // namespace
 
-bool evaluate(const Position& pos, PlyEntry& entry) {
+bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry) {
     const int32_t phaseCount[2] = {phaseOf(pos, White), phaseOf(pos, Black)};
     int32_t opening = pos.openingScore;
     int32_t endgame = pos.endgameScore;
@@ -145,7 +145,7 @@ bool evaluate(const Position& pos, PlyEntry& entry) {
     attackedBy[White] |= kingZone[White];
     attackedBy[Black] |= kingZone[Black];
 
-    const PawnEntry& e = probePawns(pos);
+    const PawnEntry& e = probePawns(pawns, pos);
     opening += e.opening;
     endgame += e.endgame;
     for (Colour c = White; c <= Black; ++c) {

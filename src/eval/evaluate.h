@@ -5,6 +5,7 @@
 // move that led here left the mover's king attacked.
 
 #include "board/position.h"
+#include "eval/pawns.h"
 
 namespace quendrel {
 
@@ -17,7 +18,8 @@ struct PlyEntry {
 };
 
 // Returns true when the side to move attacks the other king (the position is
-// illegal); the entry is filled all the same.
-bool evaluate(const Position& pos, PlyEntry& entry);
+// illegal); the entry is filled all the same. The pawn terms come through
+// the caller's pawn cache.
+bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry);
 
 }  // namespace quendrel

@@ -8,8 +8,6 @@
 
 namespace quendrel {
 
-PawnEntry pawnTable[PawnTableSlots];
-
 // The filled marker lives in what would otherwise be padding: a slot stays
 // 24 bytes and the table 768 KB.
 static_assert(sizeof(PawnEntry) == 24);
@@ -167,13 +165,13 @@ PawnEntry computePawnEntry(const Position& pos) {
     return entry;
 }
 
-const PawnEntry& probePawns(const Position& pos) {
-    PawnEntry& slot = pawnTable[pos.pawnKey & PawnSlotMask];
+const PawnEntry& probePawns(PawnTable& table, const Position& pos) {
+    PawnEntry& slot = table.slots[pos.pawnKey & PawnSlotMask];
     if (slot.filled && slot.keyHigh == static_cast<int32_t>(pos.pawnKey >> 32)) return slot;
     slot = computePawnEntry(pos);
     return slot;
 }
 
-void clearPawnTable() { std::fill(pawnTable, pawnTable + PawnTableSlots, PawnEntry{}); }
+void clearPawnTable(PawnTable& table) { std::fill(table.slots, table.slots + PawnTableSlots, PawnEntry{}); }
 
 }  // namespace quendrel

@@ -25,15 +25,19 @@ struct PawnEntry {
 };
 
 constexpr int32_t PawnTableSlots = 32768;
-extern PawnEntry pawnTable[PawnTableSlots];
+// One cache per search thread: a probe writes its slot, so a shared cache
+// would need locking, and each thread meets its own structures anyway.
+struct PawnTable {
+    PawnEntry slots[PawnTableSlots];
+};
 
-// The caller reads the entry before the next probe.
-const PawnEntry& probePawns(const Position& pos);
+// The caller reads the entry before the next probe of the same table.
+const PawnEntry& probePawns(PawnTable& table, const Position& pos);
 
 // The entry computed from scratch, bypassing the cache.
 PawnEntry computePawnEntry(const Position& pos);
 
 // Back to the never-written state of program start.
-void clearPawnTable();
+void clearPawnTable(PawnTable& table);
 
 }  // namespace quendrel

@@ -35,7 +35,7 @@ int32_t discoveryCandidates(const Position& pos, ScoredMove* out, Colour us, Bit
 
 }  // namespace
 
-int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets) {
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
     const Colour us = pos.sideToMove;
     const Colour them = us ^ 1;
     const Square e = pos.kingSquare[them];
@@ -43,14 +43,14 @@ int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets) {
     // Squares from which a pawn of ours would attack the enemy king.
     const Bitboard pawnChecks = squareMasks[e].pawnAttacks[them];
 
-    int32_t n = pawnPushes(pos, out, us, pawnChecks);
+    int32_t n = pawnPushes(pos, out, us, pawnChecks, history);
     n += pawnCaptures(pos, out + n, us, pawnChecks & targets);
-    n += knightMoves(pos, out + n, us, squareMasks[e].knightAttacks & targets);
+    n += knightMoves(pos, out + n, us, squareMasks[e].knightAttacks & targets, history);
     // Line pieces onto any square of the king's lines: a bishop landing on
     // the king's rank gives no check, and the consumer discards it.
-    n += bishopMoves(pos, out + n, us, lines & targets);
-    n += rookMoves(pos, out + n, us, lines & targets);
-    n += queenMoves(pos, out + n, us, lines & targets);
+    n += bishopMoves(pos, out + n, us, lines & targets, history);
+    n += rookMoves(pos, out + n, us, lines & targets, history);
+    n += queenMoves(pos, out + n, us, lines & targets, history);
     n += discoveryCandidates(pos, out + n, us, lines, targets);
     return n;
 }

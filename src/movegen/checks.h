@@ -8,6 +8,6 @@
 
 namespace quendrel {
 
-int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets);
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
 
 }  // namespace quendrel

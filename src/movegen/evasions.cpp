@@ -76,18 +76,19 @@ int32_t checkerCaptures(const Position& pos, ScoredMove* out, Colour us, Square 
 // Blocking moves onto the squares between king and a sliding checker. Pawn
 // pushes onto the last rank interpose as rook, bishop or knight only, since
 // the push generator leaves queen promotions to the captures.
-int32_t interpositions(const Position& pos, ScoredMove* out, Colour us, Bitboard between) {
-    int32_t n = pawnPushes(pos, out, us, between);
-    n += knightMoves(pos, out + n, us, between);
-    n += bishopMoves(pos, out + n, us, between);
-    n += rookMoves(pos, out + n, us, between);
-    n += queenMoves(pos, out + n, us, between);
+int32_t interpositions(const Position& pos, ScoredMove* out, Colour us, Bitboard between,
+                       const HistoryTable& history) {
+    int32_t n = pawnPushes(pos, out, us, between, history);
+    n += knightMoves(pos, out + n, us, between, history);
+    n += bishopMoves(pos, out + n, us, between, history);
+    n += rookMoves(pos, out + n, us, between, history);
+    n += queenMoves(pos, out + n, us, between, history);
     return n;
 }
 
 }  // namespace
 
-int32_t generateEvasions(Position& pos, ScoredMove* out) {
+int32_t generateEvasions(Position& pos, ScoredMove* out, const HistoryTable& history) {
     const Colour us = pos.sideToMove;
     const Colour them = us ^ 1;
     const Square k = pos.kingSquare[us];
@@ -101,7 +102,7 @@ int32_t generateEvasions(Position& pos, ScoredMove* out) {
         n += checkerCaptures(pos, out + n, us, c);
         const PieceType checkerType = typeOf(pos.board[c]);
         if (checkerType == Bishop || checkerType == Rook || checkerType == Queen) {
-            n += interpositions(pos, out + n, us, betweenMask[k][c]);
+            n += interpositions(pos, out + n, us, betweenMask[k][c], history);
         }
     }
     // Every en-passant capture, even one that cannot help: the consumer

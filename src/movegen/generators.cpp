@@ -4,8 +4,6 @@
 
 namespace quendrel {
 
-uint16_t historyTable[16][64];
-
 namespace {
 
 constexpr Bitboard Rank2 = rankMask[1];
@@ -21,7 +19,7 @@ constexpr int32_t QueenIndex = 3;
 
 inline ScoredMove scored(Move m, int32_t key) { return ScoredMove{m, static_cast<int16_t>(key)}; }
 
-inline int32_t historyKey(PieceCode mover, Square to) { return historyTable[mover][to]; }
+inline int32_t historyKey(const HistoryTable& history, PieceCode mover, Square to) { return history.score[mover][to]; }
 
 // A capture is keyed by victim first (codes carry the colour, so a higher
 // victim type always wins), then by the cheaper attacker.
@@ -50,7 +48,7 @@ struct PawnSide {
 };
 
 template <Colour Us>
-int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets) {
+int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
     using S = PawnSide<Us>;
     const Bitboard empty = ~occupancy(pos);
     const Bitboard single = S::shift(pieces(pos, Us, Pawn), S::Up) & empty;
@@ -59,20 +57,20 @@ int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets) {
     for (Bitboard b = single & targets & S::LastRank; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
         const Square from = to - S::Up;
-        const int32_t key = historyKey(S::Mover, to);
+        const int32_t key = historyKey(history, S::Mover, to);
         out[n++] = scored(makeMoveCode(from, to, Promotion, RookIndex), key);
         out[n++] = scored(makeMoveCode(from, to, Promotion, BishopIndex), key);
         out[n++] = scored(makeMoveCode(from, to, Promotion, KnightIndex), key);
     }
     for (Bitboard b = single & targets & ~S::LastRank; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        out[n++] = scored(makeMoveCode(to - S::Up, to), historyKey(S::Mover, to));
+        out[n++] = scored(makeMoveCode(to - S::Up, to), historyKey(history, S::Mover, to));
     }
     // A double step has the normal kind; makeMove sees it by its distance.
     const Bitboard doubles = S::shift(single & S::ThirdRank, S::Up) & empty & targets;
     for (Bitboard b = doubles; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        out[n++] = scored(makeMoveCode(to - 2 * S::Up, to), historyKey(S::Mover, to));
+        out[n++] = scored(makeMoveCode(to - 2 * S::Up, to), historyKey(history, S::Mover, to));
     }
     return n;
 }
@@ -148,12 +146,12 @@ Bitboard pieceAttacks(Bitboard occ, Square s) {
 // quiet moves by history.
 template <PieceType T>
 int32_t movesFrom(const Position& pos, ScoredMove* out, PieceCode mover, Square from, Bitboard occ,
-                  Bitboard targets) {
+                  Bitboard targets, const HistoryTable& history) {
     int32_t n = 0;
     for (Bitboard b = pieceAttacks<T>(occ, from) & targets; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
         const PieceCode victim = pos.board[to];
-        const int32_t key = victim != NoPiece ? captureKey(victim, mover) : historyKey(mover, to);
+        const int32_t key = victim != NoPiece ? captureKey(victim, mover) : historyKey(history, mover, to);
         out[n++] = scored(makeMoveCode(from, to), key);
     }
     return n;
@@ -161,24 +159,24 @@ int32_t movesFrom(const Position& pos, ScoredMove* out, PieceCode mover, Square 
 
 // Every piece of the type in piece-list order.
 template <PieceType T>
-int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
     const PieceCode mover = makePiece(c, T);
     const Bitboard occ = occupancy(pos);
     int32_t n = 0;
     for (int32_t i = 0; i < pos.pieceCount[mover]; ++i) {
-        n += movesFrom<T>(pos, out + n, mover, pos.pieceList[mover][i], occ, targets);
+        n += movesFrom<T>(pos, out + n, mover, pos.pieceList[mover][i], occ, targets, history);
     }
     return n;
 }
 
 }  // namespace
 
-int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets) {
-    return pawnPushesOf<White>(pos, out, targets);
+int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
+    return pawnPushesOf<White>(pos, out, targets, history);
 }
 
-int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets) {
-    return pawnPushesOf<Black>(pos, out, targets);
+int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
+    return pawnPushesOf<Black>(pos, out, targets, history);
 }
 
 int32_t whitePawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
@@ -193,24 +191,24 @@ int32_t enPassantCaptures(const Position& pos, ScoredMove* out, Colour c) {
     return c == White ? enPassantOf<White>(pos, out) : enPassantOf<Black>(pos, out);
 }
 
-int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
-    return pieceMoves<Knight>(pos, out, c, targets);
+int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
+    return pieceMoves<Knight>(pos, out, c, targets, history);
 }
 
-int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
-    return pieceMoves<Bishop>(pos, out, c, targets);
+int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
+    return pieceMoves<Bishop>(pos, out, c, targets, history);
 }
 
-int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
-    return pieceMoves<Rook>(pos, out, c, targets);
+int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
+    return pieceMoves<Rook>(pos, out, c, targets, history);
 }
 
-int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
-    return pieceMoves<Queen>(pos, out, c, targets);
+int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
+    return pieceMoves<Queen>(pos, out, c, targets, history);
 }
 
-int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
-    return movesFrom<King>(pos, out, makePiece(c, King), pos.kingSquare[c], occupancy(pos), targets);
+int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
+    return movesFrom<King>(pos, out, makePiece(c, King), pos.kingSquare[c], occupancy(pos), targets, history);
 }
 
 // Only the rights and the empty squares between king and rook are looked at:
@@ -231,26 +229,26 @@ int32_t castlingMoves(const Position& pos, ScoredMove* out, Colour c) {
     return n;
 }
 
-int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
     const Colour us = pos.sideToMove;
     int32_t n = pawnCaptures(pos, out, us, targets);
-    n += knightMoves(pos, out + n, us, targets);
-    n += bishopMoves(pos, out + n, us, targets);
-    n += rookMoves(pos, out + n, us, targets);
-    n += queenMoves(pos, out + n, us, targets);
-    n += kingMoves(pos, out + n, us, targets);
+    n += knightMoves(pos, out + n, us, targets, history);
+    n += bishopMoves(pos, out + n, us, targets, history);
+    n += rookMoves(pos, out + n, us, targets, history);
+    n += queenMoves(pos, out + n, us, targets, history);
+    n += kingMoves(pos, out + n, us, targets, history);
     return n;
 }
 
-int32_t generateQuiets(const Position& pos, ScoredMove* out) {
+int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history) {
     const Colour us = pos.sideToMove;
     const Bitboard empty = ~occupancy(pos);
-    int32_t n = pawnPushes(pos, out, us, AllSquares);
-    n += knightMoves(pos, out + n, us, empty);
-    n += bishopMoves(pos, out + n, us, empty);
-    n += rookMoves(pos, out + n, us, empty);
-    n += queenMoves(pos, out + n, us, empty);
-    n += kingMoves(pos, out + n, us, empty);
+    int32_t n = pawnPushes(pos, out, us, AllSquares, history);
+    n += knightMoves(pos, out + n, us, empty, history);
+    n += bishopMoves(pos, out + n, us, empty, history);
+    n += rookMoves(pos, out + n, us, empty, history);
+    n += queenMoves(pos, out + n, us, empty, history);
+    n += kingMoves(pos, out + n, us, empty, history);
     n += castlingMoves(pos, out + n, us);
     return n;
 }

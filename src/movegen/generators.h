@@ -28,28 +28,35 @@ constexpr int16_t WhiteEnPassantKey = 16 * 9 - 1;
 constexpr int16_t BlackEnPassantKey = 16 * 1 - 9;
 
 // How often a quiet move of a piece code to a square caused a cutoff,
-// weighted by depth. Quiet moves are keyed by it.
-extern uint16_t historyTable[16][64];
+// weighted by depth. Every search thread learns its own; the generators key
+// quiet moves by the table they are handed (captures never read it).
+struct HistoryTable {
+    uint16_t score[16][64];
+};
 
-int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets);
-int32_t generateQuiets(const Position& pos, ScoredMove* out);
+// For callers that need the moves and not their order: every quiet key 0.
+inline constexpr HistoryTable NoHistory{};
 
-int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets);
-int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets);
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
+int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history);
+
+int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
+int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
 int32_t whitePawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets);
 int32_t blackPawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets);
 int32_t enPassantCaptures(const Position& pos, ScoredMove* out, Colour c);
 
-int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets);
-int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets);
-int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets);
-int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets);
-int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets);
+int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history);
+int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history);
+int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history);
+int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history);
+int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history);
 int32_t castlingMoves(const Position& pos, ScoredMove* out, Colour c);
 
 // Pawn pushes / captures of the given colour.
-inline int32_t pawnPushes(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
-    return c == White ? whitePawnPushes(pos, out, targets) : blackPawnPushes(pos, out, targets);
+inline int32_t pawnPushes(const Position& pos, ScoredMove* out, Colour c, Bitboard targets,
+                          const HistoryTable& history) {
+    return c == White ? whitePawnPushes(pos, out, targets, history) : blackPawnPushes(pos, out, targets, history);
 }
 inline int32_t pawnCaptures(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
     return c == White ? whitePawnCaptures(pos, out, targets) : blackPawnCaptures(pos, out, targets);

@@ -51,7 +51,7 @@ BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth) {
     BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
     clearHash();
-    clearPawnTable();
+    clearPawnTable(ctx.pawns);
     ctx.hashAge = 0;
     ctx.timeBudgetMs = -1;
     ctx.clockMs = -1;

@@ -1,10 +1,12 @@
 #pragma once
-// The search state: the one Position, the per-ply records, the limits set by
-// "go", node counters, killers and the table age. Created once at start-up
-// and lent by reference to the command loop and the search.
+// The state of one searching thread: its own Position, per-ply records, node
+// counters, killers, history and pawn cache, and the limits set by "go". The
+// main thread's context is created once at start-up and lent by reference to
+// the command loop and the search; only the transposition table is shared.
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "movegen/generators.h"
 
 namespace quendrel {
 
@@ -31,6 +33,8 @@ struct EngineContext {
     int64_t startTimeMs = 0;
     int64_t startTimeUs = 0;  // the same instant, for the budget tests
     Move killers[MaxPly][2];
+    HistoryTable history;
+    PawnTable pawns;  // kept from search to search, like the positions it caches
     uint8_t hashAge = 0;
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching

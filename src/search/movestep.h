@@ -17,7 +17,7 @@ constexpr int32_t OnePly = 8;
 inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo) {
     if (!makeMove(ctx.position, m, undo)) return false;
     ++ctx.currentPly;
-    if (evaluate(ctx.position, *ctx.currentPly)) {
+    if (evaluate(ctx.position, ctx.pawns, *ctx.currentPly)) {
         --ctx.currentPly;
         unmakeMove(ctx.position, m, undo);
         return false;

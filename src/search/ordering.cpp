@@ -7,8 +7,8 @@ namespace quendrel {
 
 namespace {
 
-void ageHistory() {
-    for (auto& row : historyTable) {
+void ageHistory(HistoryTable& history) {
+    for (auto& row : history.score) {
         for (auto& entry : row) entry = static_cast<uint16_t>(entry >> HistoryAgingShift);
     }
 }
@@ -31,9 +31,9 @@ void recordCutoff(EngineContext& ctx, const Position& pos, Move m, int32_t d) {
     if (pos.board[to] != NoPiece) return;
     const int32_t row = killerRow(d);
     const PieceCode mover = pos.board[moveFrom(m)];
-    uint16_t& entry = historyTable[mover][to];
+    uint16_t& entry = ctx.history.score[mover][to];
     entry = static_cast<uint16_t>(entry + row * row);
-    if (entry > HistoryLimit) ageHistory();
+    if (entry > HistoryLimit) ageHistory(ctx.history);
     Move* killers = ctx.killers[row];
     if (killers[0] != m) {
         killers[1] = killers[0];
@@ -42,7 +42,7 @@ void recordCutoff(EngineContext& ctx, const Position& pos, Move m, int32_t d) {
 }
 
 void clearOrderingTables(EngineContext& ctx) {
-    std::memset(historyTable, 0, sizeof(historyTable));
+    std::memset(&ctx.history, 0, sizeof(ctx.history));
     std::memset(ctx.killers, 0, sizeof(ctx.killers));
 }
 

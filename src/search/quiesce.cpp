@@ -84,7 +84,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     }
 
     ScoredMove list[QuiesceListSize];
-    int32_t n = generateCaptures(pos, list, targets);
+    int32_t n = generateCaptures(pos, list, targets, ctx.history);
     for (int32_t i = 0; i < n; ++i) {
         pickNext(list, n, i);
         const Move m = list[i].move;
@@ -102,7 +102,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
 
     // Quiet checks near the horizon, in generation order: a mate or a fork
     // by check is not a quiet position.
-    n = generateChecks(pos, list, ~occupancy(pos) | dropped);
+    n = generateChecks(pos, list, ~occupancy(pos) | dropped, ctx.history);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
         if (depth <= ExchangeTestDepth && losesMaterial(pos, m)) continue;
@@ -129,7 +129,7 @@ int32_t quiesceInCheck(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t
 
     int32_t best = -MateScore;
     ScoredMove list[MaxMoves];
-    const int32_t n = generateEvasions(pos, list);
+    const int32_t n = generateEvasions(pos, list, ctx.history);
     if (n <= 0) return best;
     // A single reply is forced: following it costs almost nothing.
     const int32_t replyCost = n > 1 ? OnePly : ForcedReplyCost;

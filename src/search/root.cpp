@@ -22,7 +22,8 @@ constexpr int32_t RootStaticKeyDivisor = -10;
 constexpr int32_t FailHighReportDepth = 3;
 
 // Initial keys: the table's move for the root first, then by static score.
-int32_t keyRootMoves(Position& pos, ScoredMove* list) {
+int32_t keyRootMoves(EngineContext& ctx, ScoredMove* list) {
+    Position& pos = ctx.position;
     Move legal[MaxMoves];
     const int32_t n = generateLegalMoves(pos, legal);
     const HashEntry* slot = probeHash(pos.hashKey);
@@ -37,7 +38,7 @@ int32_t keyRootMoves(Position& pos, ScoredMove* list) {
         UndoRecord undo;
         makeMove(pos, m, undo);
         PlyEntry scratch;
-        evaluate(pos, scratch);
+        evaluate(pos, ctx.pawns, scratch);
         unmakeMove(pos, m, undo);
         list[i].score = clampToKey(scratch.staticEval / RootStaticKeyDivisor);
     }
@@ -71,7 +72,7 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
         UndoRecord undo;
         if (!makeMove(pos, m, undo)) continue;  // root moves are legal
         ++ctx.currentPly;
-        evaluate(pos, *ctx.currentPly);
+        evaluate(pos, ctx.pawns, *ctx.currentPly);
         ctx.currentPly->move = m;
         // Check extension.
         const int32_t childDepth = ctx.currentPly->inCheck ? depth : depth - OnePly;
@@ -115,10 +116,10 @@ Move findBestMove(EngineContext& ctx) {
     ctx.startTimeUs = nowUs();
 
     Position& pos = ctx.position;
-    evaluate(pos, ctx.plyStack[0]);
+    evaluate(pos, ctx.pawns, ctx.plyStack[0]);
     ctx.plyStack[0].move = NoMove;
     ScoredMove list[MaxMoves];
-    const int32_t n = keyRootMoves(pos, list);
+    const int32_t n = keyRootMoves(ctx, list);
 
     const int32_t saved = ctx.timeBudgetMs;
     const int32_t maxDepth = std::min(ctx.maxDepth, MaxIterations);

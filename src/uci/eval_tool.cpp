@@ -5,6 +5,7 @@
 // skipped.
 
 #include <cstdio>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@ std::string_view trimmed(std::string_view line) {
 
 int runEvalTool(int, char**) {
     Position pos{};
+    auto pawns = std::make_unique<PawnTable>();
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::string_view fen = trimmed(line);
@@ -38,7 +40,7 @@ int runEvalTool(int, char**) {
             continue;
         }
         PlyEntry entry{};
-        const bool illegal = evaluate(pos, entry);
+        const bool illegal = evaluate(pos, *pawns, entry);
         std::printf("%d %d %d %d\n", entry.staticEval, entry.inCheck, entry.hasPieces, illegal ? 1 : 0);
     }
     return 0;

@@ -9,10 +9,14 @@
 
 #include "board/board_test_helpers.h"
 #include "board/position.h"
+#include "eval/pawns.h"
 
 namespace quendrel::evaltest {
 
 inline Position load(const std::string& fen) { return testing_support::loadFen(fen); }
+
+// The pawn cache the evaluation tests probe and evaluate through.
+inline PawnTable testPawns{};
 
 inline std::vector<std::string> splitFields(const std::string& fen) {
     std::vector<std::string> fields;

@@ -13,6 +13,7 @@ namespace quendrel {
 namespace {
 
 using evaltest::load;
+using evaltest::testPawns;
 using evaltest::mirrorFen;
 
 struct Evaluation {
@@ -21,10 +22,10 @@ struct Evaluation {
 };
 
 Evaluation evaluateFresh(const Position& pos) {
-    clearPawnTable();
+    clearPawnTable(testPawns);
     Evaluation e{};
     e.entry.move = makeMoveCode(12, 28);
-    e.illegal = evaluate(pos, e.entry);
+    e.illegal = evaluate(pos, testPawns, e.entry);
     return e;
 }
 
@@ -76,12 +77,12 @@ TEST(Evaluate, WholeEvaluations) {
 
 // The same evaluations in one run over a warm, shared pawn table.
 TEST(Evaluate, WarmTableGivesTheSameAnswers) {
-    clearPawnTable();
+    clearPawnTable(testPawns);
     for (int32_t pass = 0; pass < 2; ++pass) {
         for (const EvalCase& c : WholeEvaluations) {
             SCOPED_TRACE(c.fen);
             PlyEntry entry{};
-            const bool illegal = evaluate(load(c.fen), entry);
+            const bool illegal = evaluate(load(c.fen), testPawns, entry);
             EXPECT_EQ(entry.staticEval, c.staticEval);
             EXPECT_EQ(illegal, c.illegal);
         }

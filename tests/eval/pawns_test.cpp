@@ -12,6 +12,7 @@ namespace quendrel {
 namespace {
 
 using evaltest::load;
+using evaltest::testPawns;
 using evaltest::mirrorFen;
 
 struct PawnCase {
@@ -61,8 +62,8 @@ TEST(PawnStructure, ComputedEntries) {
         SCOPED_TRACE(c.fen);
         const Position pos = load(c.fen);
         expectEntry(computePawnEntry(pos), c);
-        clearPawnTable();
-        expectEntry(probePawns(pos), c);
+        clearPawnTable(testPawns);
+        expectEntry(probePawns(testPawns, pos), c);
     }
 }
 
@@ -96,14 +97,14 @@ bool sameEntry(const PawnEntry& a, const PawnEntry& b) {
 }
 
 TEST(PawnCache, HitReturnsTheComputedEntry) {
-    clearPawnTable();
+    clearPawnTable(testPawns);
     for (const PawnCase& c : ComputedEntries) {
         SCOPED_TRACE(c.fen);
         const Position pos = load(c.fen);
         const PawnEntry fresh = computePawnEntry(pos);
-        const PawnEntry& miss = probePawns(pos);
+        const PawnEntry& miss = probePawns(testPawns, pos);
         EXPECT_TRUE(sameEntry(miss, fresh));
-        const PawnEntry& hit = probePawns(pos);
+        const PawnEntry& hit = probePawns(testPawns, pos);
         EXPECT_EQ(&hit, &miss);
         EXPECT_TRUE(sameEntry(hit, fresh));
     }
@@ -111,15 +112,15 @@ TEST(PawnCache, HitReturnsTheComputedEntry) {
 
 // A slot taken by another structure is replaced, not answered from.
 TEST(PawnCache, MissReplacesTheSlot) {
-    clearPawnTable();
+    clearPawnTable(testPawns);
     const Position a = load("4k3/8/8/4P3/3P4/8/8/4K3 w - - 0 1");
     uint64_t key = a.pawnKey;
     // Same slot, different upper bits: a stand-in for a colliding structure.
-    PawnEntry& slot = pawnTable[key & (PawnTableSlots - 1)];
+    PawnEntry& slot = testPawns.slots[key & (PawnTableSlots - 1)];
     slot = computePawnEntry(a);
     slot.keyHigh ^= 1;
     slot.opening = 12345;
-    EXPECT_TRUE(sameEntry(probePawns(a), computePawnEntry(a)));
+    EXPECT_TRUE(sameEntry(probePawns(testPawns, a), computePawnEntry(a)));
 }
 
 std::string fenOf(const char board[64]) {
@@ -181,22 +182,22 @@ TEST(PawnCache, PawnlessAnswerIndependentOfHistory) {
     const Position other = load(otherFen);
     ASSERT_EQ(other.pawnKey & (PawnTableSlots - 1), 0u);
 
-    clearPawnTable();
-    EXPECT_TRUE(sameEntry(probePawns(pawnless), computePawnEntry(pawnless)));
+    clearPawnTable(testPawns);
+    EXPECT_TRUE(sameEntry(probePawns(testPawns, pawnless), computePawnEntry(pawnless)));
     PlyEntry first{};
-    evaluate(pawnless, first);
+    evaluate(pawnless, testPawns, first);
 
     PlyEntry otherEntry{};
-    evaluate(other, otherEntry);
-    EXPECT_TRUE(sameEntry(pawnTable[0], computePawnEntry(other)));
+    evaluate(other, testPawns, otherEntry);
+    EXPECT_TRUE(sameEntry(testPawns.slots[0], computePawnEntry(other)));
 
     PlyEntry again{};
-    evaluate(pawnless, again);
+    evaluate(pawnless, testPawns, again);
     EXPECT_EQ(again.staticEval, first.staticEval);
-    EXPECT_TRUE(sameEntry(probePawns(pawnless), computePawnEntry(pawnless)));
+    EXPECT_TRUE(sameEntry(probePawns(testPawns, pawnless), computePawnEntry(pawnless)));
 
     PlyEntry otherAgain{};
-    evaluate(other, otherAgain);
+    evaluate(other, testPawns, otherAgain);
     EXPECT_EQ(otherAgain.staticEval, otherEntry.staticEval);
 }
 

@@ -14,6 +14,7 @@ namespace quendrel {
 namespace {
 
 using testing::clearHistory;
+using testing::testHistory;
 using testing::loadFen;
 using testing::MoveAndKey;
 
@@ -77,7 +78,7 @@ TEST(Evasions, ExactListsInOrder) {
         Position pos = loadFen(c.fen);
         const uint64_t key = pos.hashKey;
         ScoredMove list[MaxMoves];
-        const int32_t n = generateEvasions(pos, list);
+        const int32_t n = generateEvasions(pos, list, testHistory);
         EXPECT_EQ(testing::textsWithKeys(list, n), c.expected) << c.name;
         EXPECT_EQ(pos.hashKey, key) << c.name;
         EXPECT_EQ(checkConsistency(pos), "") << c.name;

@@ -16,6 +16,7 @@ namespace quendrel {
 namespace {
 
 using testing::clearHistory;
+using testing::testHistory;
 using testing::loadFen;
 using testing::MoveAndKey;
 using testing::squareNamed;
@@ -24,7 +25,7 @@ using testing::textsWithKeys;
 
 std::vector<MoveAndKey> captures(const Position& pos, Bitboard targets) {
     ScoredMove list[MaxMoves];
-    return textsWithKeys(list, generateCaptures(pos, list, targets));
+    return textsWithKeys(list, generateCaptures(pos, list, targets, testHistory));
 }
 
 Bitboard enemies(const Position& pos) { return pos.byColour[pos.sideToMove ^ 1]; }
@@ -36,7 +37,7 @@ TEST(Generators, StartPositionOrder) {
                                              : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
         EXPECT_TRUE(captures(pos, enemies(pos)).empty());
         ScoredMove list[MaxMoves];
-        const int32_t n = generateQuiets(pos, list);
+        const int32_t n = generateQuiets(pos, list, testHistory);
         const std::vector<std::string> expected =
             side == White ? std::vector<std::string>{"a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3", "g2g3",
                                                      "h2h3", "a2a4", "b2b4", "c2c4", "d2d4", "e2e4", "f2f4",
@@ -51,11 +52,11 @@ TEST(Generators, StartPositionOrder) {
 TEST(Generators, QuietKeysReadHistoryAtGenerationTime) {
     clearHistory();
     Position pos = loadFen(StartFen);
-    historyTable[makePiece(White, Knight)][squareNamed("c3")] = 77;
-    historyTable[makePiece(White, Pawn)][squareNamed("e4")] = 300;
+    testHistory.score[makePiece(White, Knight)][squareNamed("c3")] = 77;
+    testHistory.score[makePiece(White, Pawn)][squareNamed("e4")] = 300;
     ScoredMove list[MaxMoves];
-    const int32_t n = generateQuiets(pos, list);
-    historyTable[makePiece(White, Knight)][squareNamed("c3")] = 5;  // a list already built keeps its keys
+    const int32_t n = generateQuiets(pos, list, testHistory);
+    testHistory.score[makePiece(White, Knight)][squareNamed("c3")] = 5;  // a list already built keeps its keys
     for (const MoveAndKey& m : textsWithKeys(list, n)) {
         const int32_t expected = m.text == "b1c3" ? 77 : m.text == "e2e4" ? 300 : 0;
         EXPECT_EQ(m.key, expected) << m.text;
@@ -121,7 +122,7 @@ TEST(Generators, TargetsLimitCapturesButNotEnPassantOrQueenPushes) {
     Position pos = loadFen("4k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1");
     EXPECT_EQ(captures(pos, 0), (std::vector<MoveAndKey>{{"e5d6", 143}, {"b7b8q", 29000}}));
     ScoredMove list[MaxMoves];
-    ASSERT_EQ(generateCaptures(pos, list, 0), 2);
+    ASSERT_EQ(generateCaptures(pos, list, 0, testHistory), 2);
     EXPECT_EQ(moveKind(list[0].move), EnPassant);
     EXPECT_EQ(moveKind(list[1].move), Promotion);
     EXPECT_EQ(promotionType(list[1].move), Queen);
@@ -130,23 +131,23 @@ TEST(Generators, TargetsLimitCapturesButNotEnPassantOrQueenPushes) {
 
     // A target mask of one square keeps piece captures to that square.
     Position kiwi = loadFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    const int32_t n = generateCaptures(kiwi, list, Bitboard{1} << squareNamed("f7"));
+    const int32_t n = generateCaptures(kiwi, list, Bitboard{1} << squareNamed("f7"), testHistory);
     EXPECT_EQ(texts(list, n), (std::vector<std::string>{"e5f7"}));
 }
 
 TEST(Generators, PushOrderPromotionsSinglesDoubles) {
     clearHistory();
-    historyTable[makePiece(White, Pawn)][squareNamed("b8")] = 9;
+    testHistory.score[makePiece(White, Pawn)][squareNamed("b8")] = 9;
     Position pos = loadFen("4k3/1P6/8/8/8/8/P7/7K w - - 0 1");
     ScoredMove list[MaxMoves];
-    const int32_t n = whitePawnPushes(pos, list, ~Bitboard{0});
+    const int32_t n = whitePawnPushes(pos, list, ~Bitboard{0}, testHistory);
     EXPECT_EQ(textsWithKeys(list, n), (std::vector<MoveAndKey>{
                                           {"b7b8r", 9}, {"b7b8b", 9}, {"b7b8n", 9}, {"a2a3", 0}, {"a2a4", 0}}));
     // Only the final square of a double step is tested against the targets.
-    const int32_t doubles = whitePawnPushes(pos, list, Bitboard{1} << squareNamed("a4"));
+    const int32_t doubles = whitePawnPushes(pos, list, Bitboard{1} << squareNamed("a4"), testHistory);
     EXPECT_EQ(texts(list, doubles), (std::vector<std::string>{"a2a4"}));
     Position black = loadFen("7k/p7/8/8/8/8/1p6/4K3 b - - 0 1");
-    const int32_t m = blackPawnPushes(black, list, ~Bitboard{0});
+    const int32_t m = blackPawnPushes(black, list, ~Bitboard{0}, testHistory);
     EXPECT_EQ(texts(list, m), (std::vector<std::string>{"b2b1r", "b2b1b", "b2b1n", "a7a6", "a7a5"}));
     clearHistory();
 }
@@ -163,8 +164,8 @@ TEST(Generators, BlockedPawnsHaveNoMoves) {
     for (int32_t i = 0; i < 4; ++i) {
         Position pos = loadFen(fens[i]);
         ScoredMove list[MaxMoves];
-        int32_t n = generateCaptures(pos, list, enemies(pos));
-        n += generateQuiets(pos, list + n);
+        int32_t n = generateCaptures(pos, list, enemies(pos), testHistory);
+        n += generateQuiets(pos, list + n, testHistory);
         int32_t fromPawn = 0;
         for (int32_t j = 0; j < n; ++j) fromPawn += moveFrom(list[j].move) == pawnSquares[i];
         EXPECT_EQ(fromPawn, expectedMoves[i]) << fens[i];
@@ -231,8 +232,8 @@ TEST(Generators, CapturesAndQuietsHoldEveryMoveOnce) {
     for (const char* fen : ScreenPositions) {
         Position pos = loadFen(fen);
         ScoredMove list[MaxMoves];
-        int32_t n = generateCaptures(pos, list, enemies(pos));
-        n += generateQuiets(pos, list + n);
+        int32_t n = generateCaptures(pos, list, enemies(pos), testHistory);
+        n += generateQuiets(pos, list + n, testHistory);
         std::set<Move> seen;
         for (int32_t i = 0; i < n; ++i) {
             EXPECT_TRUE(seen.insert(list[i].move).second) << fen << ": " << moveToText(list[i].move) << " twice";
@@ -244,8 +245,8 @@ TEST(Generators, PseudoLegalScreenMatchesGeneratedSetForEveryCode) {
     for (const char* fen : ScreenPositions) {
         Position pos = loadFen(fen);
         ScoredMove list[MaxMoves];
-        int32_t n = generateCaptures(pos, list, enemies(pos));
-        n += generateQuiets(pos, list + n);
+        int32_t n = generateCaptures(pos, list, enemies(pos), testHistory);
+        n += generateQuiets(pos, list + n, testHistory);
         std::set<Move> generated;
         for (int32_t i = 0; i < n; ++i) generated.insert(list[i].move);
         int32_t mismatches = 0;

@@ -49,9 +49,12 @@ inline Bitboard bitOf(Square s) { return Bitboard{1} << s; }
 // "e4" -> 28.
 inline Square squareNamed(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
-// Quiet moves are keyed by history; tests start from an empty table.
+// The history table the tests hand to the generators; quiet moves are
+// keyed by it, and tests start from an empty table.
+inline HistoryTable testHistory{};
+
 inline void clearHistory() {
-    for (auto& row : historyTable) {
+    for (auto& row : testHistory.score) {
         for (uint16_t& entry : row) entry = 0;
     }
 }

@@ -61,25 +61,25 @@ protected:
 TEST_F(Cutoffs, QuietMoveGainsSquaredDepth) {
     const Move m = makeMoveCode(knightFrom, emptySquare);
     recordCutoff(*ctx, *pos, m, 6);
-    EXPECT_EQ(historyTable[makePiece(White, Knight)][emptySquare], 36);
+    EXPECT_EQ(ctx->history.score[makePiece(White, Knight)][emptySquare], 36);
     recordCutoff(*ctx, *pos, m, 2);
-    EXPECT_EQ(historyTable[makePiece(White, Knight)][emptySquare], 40);
+    EXPECT_EQ(ctx->history.score[makePiece(White, Knight)][emptySquare], 40);
 }
 
 TEST_F(Cutoffs, HistoryAgedWhenPastLimit) {
     const PieceCode knight = makePiece(White, Knight);
-    historyTable[knight][emptySquare] = 24990;
-    historyTable[makePiece(Black, Queen)][0] = 7;
-    historyTable[1][63] = 25000;
+    ctx->history.score[knight][emptySquare] = 24990;
+    ctx->history.score[makePiece(Black, Queen)][0] = 7;
+    ctx->history.score[1][63] = 25000;
     recordCutoff(*ctx, *pos, makeMoveCode(knightFrom, emptySquare), 6);
-    EXPECT_EQ(historyTable[knight][emptySquare], 6256);  // 25026 / 4
-    EXPECT_EQ(historyTable[makePiece(Black, Queen)][0], 1);
-    EXPECT_EQ(historyTable[1][63], 6250);
+    EXPECT_EQ(ctx->history.score[knight][emptySquare], 6256);  // 25026 / 4
+    EXPECT_EQ(ctx->history.score[makePiece(Black, Queen)][0], 1);
+    EXPECT_EQ(ctx->history.score[1][63], 6250);
 }
 
 TEST_F(Cutoffs, CapturesLeaveHistoryAndKillersAlone) {
     recordCutoff(*ctx, *pos, makeMoveCode(knightFrom, occupiedSquare), 5);
-    EXPECT_EQ(historyTable[makePiece(White, Knight)][occupiedSquare], 0);
+    EXPECT_EQ(ctx->history.score[makePiece(White, Knight)][occupiedSquare], 0);
     EXPECT_EQ(ctx->killers[5][0], NoMove);
 }
 
@@ -104,7 +104,7 @@ TEST_F(Cutoffs, DepthBeyondKillerRowsIsClamped) {
     const Move m = makeMoveCode(knightFrom, emptySquare);
     recordCutoff(*ctx, *pos, m, 1000);
     EXPECT_EQ(ctx->killers[MaxPly - 1][0], m);
-    EXPECT_LE(historyTable[makePiece(White, Knight)][emptySquare], HistoryLimit);
+    EXPECT_LE(ctx->history.score[makePiece(White, Knight)][emptySquare], HistoryLimit);
 }
 
 TEST(ScoreKeys, CentipawnsAndMateDistance) {

@@ -71,7 +71,7 @@ TEST(QuiesceInCheck, RepeatedPositionIsDrawBeforeAnyMove) {
 TEST(Quiesce, PlyGuardReturnsStaticScore) {
     auto ctx = contextFor("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
     ctx->currentPly = ctx->plyStack + MaxPly - 1;
-    evaluate(ctx->position, *ctx->currentPly);
+    evaluate(ctx->position, ctx->pawns, *ctx->currentPly);
     const int32_t eval = ctx->currentPly->staticEval;
     EXPECT_EQ(quiesce(*ctx, 0, -MateScore, MateScore), eval);
     EXPECT_EQ(ctx->currentPly, ctx->plyStack + MaxPly - 1);

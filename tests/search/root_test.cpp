@@ -175,7 +175,7 @@ TEST_F(RootSearch, ExtremeDepthsStayInBounds) {
     for (int32_t i = 0; i < n; ++i) list[i] = ScoredMove{legal[i], 0};
     ctx->searching = 1;
     ctx->currentPly = ctx->plyStack;
-    evaluate(ctx->position, ctx->plyStack[0]);
+    evaluate(ctx->position, ctx->pawns, ctx->plyStack[0]);
     searchRoot(*ctx, list, n, 8 * 1000, -MateScore, MateScore);
     EXPECT_EQ(ctx->currentPly, ctx->plyStack);
     EXPECT_EQ(checkConsistency(ctx->position), "");

@@ -87,7 +87,7 @@ TEST_F(MainSearch, PlyGuardNearEndOfStack) {
         auto ctx = contextFor(Kiwipete);
         const uint64_t key = ctx->position.hashKey;
         ctx->currentPly = ctx->plyStack + ply;
-        evaluate(ctx->position, *ctx->currentPly);
+        evaluate(ctx->position, ctx->pawns, *ctx->currentPly);
         search(*ctx, 6 * 8, -MateScore, MateScore, false, PvNode);
         EXPECT_EQ(ctx->currentPly, ctx->plyStack + ply);
         EXPECT_EQ(ctx->position.hashKey, key);

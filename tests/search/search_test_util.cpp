@@ -29,7 +29,7 @@ std::unique_ptr<EngineContext> contextFor(const std::string& fen) {
 
 void evaluateRoot(EngineContext& ctx) {
     ctx.currentPly = ctx.plyStack;
-    evaluate(ctx.position, ctx.plyStack[0]);
+    evaluate(ctx.position, ctx.pawns, ctx.plyStack[0]);
     ctx.plyStack[0].move = NoMove;
     ctx.searching = 1;
 }
