@@ -41,7 +41,9 @@ void BM_HashStoreProbe(benchmark::State& state) {
     for (auto _ : state) {
         const uint64_t key = scatteredKey(++i);
         storeHash(key, 0, 1, static_cast<int32_t>(i & 15), Exact, 1);
-        benchmark::DoNotOptimize(probeHash(scatteredKey(i >> 1)));
+        HashEntry found;
+        benchmark::DoNotOptimize(probeHash(scatteredKey(i >> 1), found));
+        benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations());
 }

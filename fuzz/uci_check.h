@@ -186,7 +186,7 @@ inline CommandOutcome runCommand(EngineContext& ctx, const std::string& line, Re
 
 // The start-up part that concerns the table; call once before any session.
 inline void prepareUciSessions() {
-    if (transpositionTable.entries == nullptr) allocateHash();
+    if (transpositionTable.slots == nullptr) allocateHash();
 }
 
 // With replies given, standard output must be captured by it.

@@ -21,9 +21,9 @@ constexpr int32_t ScoreUnitsPerCentipawn = 10;
 
 void appendPv(Position& pos, int32_t count, std::string& out) {
     if (count <= 0) return;
-    const HashEntry* slot = probeHash(pos.hashKey);
-    if (slot == nullptr || slot->move == NoMove) return;
-    const Move m = slot->move;
+    HashEntry slot;
+    if (!probeHash(pos.hashKey, slot) || slot.move == NoMove) return;
+    const Move m = slot.move;
     // A key collision could hand us a move of another position: never make
     // a move the position cannot have.
     if (!isPseudoLegal(pos, m)) return;

@@ -26,8 +26,8 @@ int32_t keyRootMoves(EngineContext& ctx, ScoredMove* list) {
     Position& pos = ctx.position;
     Move legal[MaxMoves];
     const int32_t n = generateLegalMoves(pos, legal);
-    const HashEntry* slot = probeHash(pos.hashKey);
-    const Move tableMove = slot != nullptr ? slot->move : NoMove;
+    HashEntry slot;
+    const Move tableMove = probeHash(pos.hashKey, slot) ? slot.move : NoMove;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = legal[i];
         list[i].move = m;

@@ -82,10 +82,12 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
     // when the stored result is deep enough and its bound fits the window.
     Move hashMove = NoMove;
     int32_t slotDepth = 0;
-    if (const HashEntry* slot = probeHash(pos.hashKey)) {
-        if (!pvNode && slotCuts(*slot, depth, alpha, beta)) return slot->score;
-        hashMove = screenedMove(pos, slot->move);
-        slotDepth = slot->depth;
+    if (HashEntry slot; probeHash(pos.hashKey, slot)) {
+        if (!pvNode && slotCuts(slot, depth, alpha, beta)) return slot.score;
+        // Another thread may have written the slot, or another position
+        // shares the key: the move is screened before it is ever made.
+        hashMove = screenedMove(pos, slot.move);
+        slotDepth = slot.depth;
     }
 
     // Step 4. Razoring.
@@ -140,7 +142,7 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
             deepened = true;
         }
         if (deepened) {
-            if (const HashEntry* slot = probeHash(pos.hashKey)) hashMove = screenedMove(pos, slot->move);
+            if (HashEntry slot; probeHash(pos.hashKey, slot)) hashMove = screenedMove(pos, slot.move);
         }
     }
 

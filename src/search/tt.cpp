@@ -1,5 +1,6 @@
 #include "search/tt.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,12 +16,22 @@ constexpr uintptr_t TableAlignment = 256;
 
 uint8_t makeFlags(uint8_t bound, uint8_t age) { return static_cast<uint8_t>(bound | (age << 3)); }
 
-void writeSlot(HashEntry& slot, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t flags) {
-    slot.key = key;
-    slot.score = score;
-    slot.move = move;
-    slot.depth = depth;
-    slot.flags = flags;
+constexpr int32_t MoveShift = 32;
+constexpr int32_t DepthShift = 48;
+constexpr int32_t FlagsShift = 56;
+
+// Other threads read and write the same words: each is moved whole. No
+// ordering is needed beyond that; the key XOR data check catches a mix.
+uint64_t loadWord(const uint64_t& word) {
+    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(word)).load(std::memory_order_relaxed);
+}
+
+void storeWord(uint64_t& word, uint64_t value) {
+    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
+
+void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t flags) {
+    saveSlot(slot, HashEntry{key, score, move, depth, flags});
 }
 
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
@@ -33,7 +44,7 @@ bool allocateLog2(int32_t log2Bytes) {
     std::free(transpositionTable.block);
     const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + TableAlignment) & ~(TableAlignment - 1);
     transpositionTable.block = block;
-    transpositionTable.entries = reinterpret_cast<HashEntry*>(start);
+    transpositionTable.slots = reinterpret_cast<HashSlot*>(start);
     transpositionTable.log2Bytes = log2Bytes;
     transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
     // Zeroing touches every page now, so the first search does not pay for
@@ -67,14 +78,32 @@ void allocateHash() {
 
 bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
 
-void clearHash() { std::memset(transpositionTable.entries, 0, hashBytes()); }
+HashEntry loadSlot(const HashSlot& slot) {
+    const uint64_t data = loadWord(slot.dataWord);
+    const uint64_t key = loadWord(slot.keyWord) ^ data;
+    return HashEntry{key, static_cast<int32_t>(static_cast<uint32_t>(data)), static_cast<Move>(data >> MoveShift),
+                     static_cast<uint8_t>(data >> DepthShift), static_cast<uint8_t>(data >> FlagsShift)};
+}
 
-const HashEntry* probeHash(uint64_t key) {
-    const HashEntry* bucket = transpositionTable.entries + (key & transpositionTable.indexMask);
+void saveSlot(HashSlot& slot, const HashEntry& e) {
+    const uint64_t data = uint64_t{static_cast<uint32_t>(e.score)} | uint64_t{e.move} << MoveShift |
+                          uint64_t{e.depth} << DepthShift | uint64_t{e.flags} << FlagsShift;
+    storeWord(slot.dataWord, data);
+    storeWord(slot.keyWord, e.key ^ data);
+}
+
+void clearHash() { std::memset(transpositionTable.slots, 0, hashBytes()); }
+
+bool probeHash(uint64_t key, HashEntry& out) {
+    const HashSlot* bucket = transpositionTable.slots + (key & transpositionTable.indexMask);
     for (int32_t i = 0; i < BucketSlots; ++i) {
-        if (bucket[i].key == key) return &bucket[i];
+        const HashEntry e = loadSlot(bucket[i]);
+        if (e.key == key) {
+            out = e;
+            return true;
+        }
     }
-    return nullptr;
+    return false;
 }
 
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age) {
@@ -82,26 +111,31 @@ void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bo
     if (depth > MaxStoredDepth) depth = MaxStoredDepth;
     const auto storedDepth = static_cast<uint8_t>(depth);
     const uint8_t flags = makeFlags(bound, age);
-    HashEntry* bucket = transpositionTable.entries + (key & transpositionTable.indexMask);
-    HashEntry* shallowest = nullptr;
+    HashSlot* bucket = transpositionTable.slots + (key & transpositionTable.indexMask);
+    HashSlot* shallowest = nullptr;
+    uint8_t shallowestDepth = 0;
     for (int32_t i = 0; i < BucketSlots; ++i) {
-        HashEntry& slot = bucket[i];
-        if (slot.key == key) {
+        HashSlot& slot = bucket[i];
+        const HashEntry held = loadSlot(slot);
+        if (held.key == key) {
             // The same position: the newer result wins whatever its depth; a
             // result without a move keeps the move found earlier.
-            writeSlot(slot, key, score, move != NoMove ? move : slot.move, storedDepth, flags);
+            writeSlot(slot, key, score, move != NoMove ? move : held.move, storedDepth, flags);
             return;
         }
-        if (entryAge(slot) != age) {
+        if (entryAge(held) != age) {
             // Left by an earlier search: free to take.
             writeSlot(slot, key, score, move, storedDepth, flags);
             return;
         }
-        if (shallowest == nullptr || slot.depth < shallowest->depth) shallowest = &slot;
+        if (shallowest == nullptr || held.depth < shallowestDepth) {
+            shallowest = &slot;
+            shallowestDepth = held.depth;
+        }
     }
     // Every slot belongs to this search: give up the shallowest one, and only
     // for a result searched at least as deep.
-    if (storedDepth >= shallowest->depth) writeSlot(*shallowest, key, score, move, storedDepth, flags);
+    if (storedDepth >= shallowestDepth) writeSlot(*shallowest, key, score, move, storedDepth, flags);
 }
 
 }  // namespace quendrel

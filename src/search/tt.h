@@ -5,6 +5,13 @@
 // first slot of an earlier search, else the shallowest slot of this search if
 // the new result is at least as deep. Mate scores are stored as they are:
 // every score is relative to its own node.
+//
+// Every search thread reads and writes the table without a lock. A slot is
+// two 64-bit words, each loaded and stored whole (relaxed atomics): the data
+// word (score, move, depth, flags) and the key stored XOR the data word. Two
+// threads writing one slot at once can leave the key word of one and the
+// data word of the other; such a slot decodes to a key nobody stored and
+// reads as a miss, never as another position's result.
 
 #include <cstddef>
 
@@ -16,6 +23,7 @@ constexpr uint8_t UpperBound = 1;
 constexpr uint8_t LowerBound = 2;
 constexpr uint8_t Exact = 3;
 
+// A slot's contents, decoded.
 struct HashEntry {
     uint64_t key;
     int32_t score;
@@ -23,14 +31,23 @@ struct HashEntry {
     uint8_t depth;  // whole plies
     uint8_t flags;  // bits 0-1 bound, bits 3-7 age
 };
-static_assert(sizeof(HashEntry) == 16);
+
+// A slot as stored; read and written only through loadSlot and saveSlot.
+struct HashSlot {
+    uint64_t keyWord;   // key ^ dataWord
+    uint64_t dataWord;  // score bits 0-31, move 32-47, depth 48-55, flags 56-63
+};
+static_assert(sizeof(HashSlot) == 16);
+
+HashEntry loadSlot(const HashSlot& slot);
+void saveSlot(HashSlot& slot, const HashEntry& e);
 
 inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
 inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
 
 struct TranspositionTable {
     unsigned char* block = nullptr;
-    HashEntry* entries = nullptr;
+    HashSlot* slots = nullptr;
     int32_t log2Bytes = 0;
     uint64_t indexMask = 0;
 };
@@ -49,7 +66,9 @@ void allocateHash();
 bool resizeHash(int32_t megabytes);
 void clearHash();
 
-const HashEntry* probeHash(uint64_t key);
+// True when the key's bucket holds the key; its contents are then copied
+// into out.
+bool probeHash(uint64_t key, HashEntry& out);
 // Depths outside 0..255 are clamped into the 8-bit field.
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
 

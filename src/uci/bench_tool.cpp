@@ -32,7 +32,7 @@ int runBenchTool(int argc, char** argv) {
         std::fprintf(stderr, "bench: depth must be a whole number from 1 to %d\n", MaxIterations);
         return 2;
     }
-    if (transpositionTable.entries == nullptr) allocateHash();
+    if (transpositionTable.slots == nullptr) allocateHash();
 
     auto ctx = std::make_unique<EngineContext>();
     BenchResult total{};

@@ -13,7 +13,7 @@ namespace quendrel::testing {
 void prepareEngine() {
     // The start-up tables come from the test environment; the search also
     // needs its transposition table.
-    if (transpositionTable.entries == nullptr) allocateHash();
+    if (transpositionTable.slots == nullptr) allocateHash();
 }
 
 std::unique_ptr<EngineContext> contextFor(const std::string& fen) {

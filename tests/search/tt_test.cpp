@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace quendrel {
 namespace {
@@ -33,11 +34,18 @@ protected:
 
     // Keys that share one bucket: equal low bits, different high bits.
     static uint64_t keyInBucket(int32_t n) { return 0x40 + (uint64_t(n + 1) << 40); }
-    static HashEntry& slot(int32_t i) {
-        return transpositionTable.entries[(keyInBucket(0) & transpositionTable.indexMask) + i];
+    static HashSlot& rawSlot(int32_t i) {
+        return transpositionTable.slots[(keyInBucket(0) & transpositionTable.indexMask) + i];
     }
+    static HashEntry slot(int32_t i) { return loadSlot(rawSlot(i)); }
     static void put(int32_t i, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t age) {
-        slot(i) = HashEntry{key, score, move, depth, static_cast<uint8_t>(Exact | (age << 3))};
+        saveSlot(rawSlot(i), HashEntry{key, score, move, depth, static_cast<uint8_t>(Exact | (age << 3))});
+    }
+    // The table's copy of the key's slot; nullopt on a miss.
+    static std::optional<HashEntry> probe(uint64_t key) {
+        HashEntry e;
+        if (!probeHash(key, e)) return std::nullopt;
+        return e;
     }
     static constexpr uint8_t Age = 5;
 };
@@ -45,7 +53,7 @@ protected:
 TEST_F(HashTable, ResizeGivesZeroedAlignedTable) {
     EXPECT_EQ(transpositionTable.log2Bytes, 20);
     EXPECT_EQ(transpositionTable.indexMask, 0xfffcu);
-    const auto entries = reinterpret_cast<uintptr_t>(transpositionTable.entries);
+    const auto entries = reinterpret_cast<uintptr_t>(transpositionTable.slots);
     const auto block = reinterpret_cast<uintptr_t>(transpositionTable.block);
     EXPECT_EQ(entries % 256, 0u);
     EXPECT_GT(entries, block);
@@ -53,26 +61,38 @@ TEST_F(HashTable, ResizeGivesZeroedAlignedTable) {
     storeHash(keyInBucket(0), 1, 2, 3, Exact, Age);
     ASSERT_TRUE(resizeHash(2));
     EXPECT_EQ(transpositionTable.log2Bytes, 21);
-    EXPECT_EQ(probeHash(keyInBucket(0)), nullptr);
+    EXPECT_FALSE(probe(keyInBucket(0)));
 }
 
 TEST_F(HashTable, ProbeReadsBackStore) {
     storeHash(keyInBucket(0), -999998, 0x1234, 7, LowerBound, Age);
-    const HashEntry* e = probeHash(keyInBucket(0));
-    ASSERT_NE(e, nullptr);
+    const auto e = probe(keyInBucket(0));
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->score, -999998);  // mate scores are stored unchanged
     EXPECT_EQ(e->move, 0x1234);
     EXPECT_EQ(e->depth, 7);
     EXPECT_EQ(entryBound(*e), LowerBound);
     EXPECT_EQ(entryAge(*e), Age);
-    EXPECT_EQ(probeHash(keyInBucket(1)), nullptr);
+    EXPECT_FALSE(probe(keyInBucket(1)));
     clearHash();
-    EXPECT_EQ(probeHash(keyInBucket(0)), nullptr);
+    EXPECT_FALSE(probe(keyInBucket(0)));
+}
+
+// Two threads writing one slot at once can leave the key word of one write
+// beside the data word of the other: neither key may find that mix.
+TEST_F(HashTable, TornSlotReadsAsMiss) {
+    put(0, keyInBucket(0), 100, 0x0111, 6, Age);
+    const uint64_t firstKeyWord = rawSlot(0).keyWord;
+    put(0, keyInBucket(1), -50, 0x0222, 9, Age);
+    ASSERT_TRUE(probe(keyInBucket(1)));
+    rawSlot(0).keyWord = firstKeyWord;
+    EXPECT_FALSE(probe(keyInBucket(0)));
+    EXPECT_FALSE(probe(keyInBucket(1)));
 }
 
 TEST_F(HashTable, KeyZeroFindsAZeroSlot) {
-    const HashEntry* e = probeHash(0);
-    ASSERT_NE(e, nullptr);
+    const auto e = probe(0);
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->move, NoMove);
     EXPECT_EQ(entryBound(*e), 0);
 }
@@ -83,7 +103,7 @@ TEST_F(HashTable, FullBucketReplacesShallowestIfNotDeeper) {
 
     storeHash(keyInBucket(9), 99, 99, 2, Exact, Age);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slot(i).key, keyInBucket(i)) << "slot " << i;
-    EXPECT_EQ(probeHash(keyInBucket(9)), nullptr);
+    EXPECT_FALSE(probe(keyInBucket(9)));
 
     storeHash(keyInBucket(9), 99, 99, 3, Exact, Age);
     EXPECT_EQ(slot(1).key, keyInBucket(9));  // the first of the two shallowest
@@ -93,14 +113,14 @@ TEST_F(HashTable, FullBucketReplacesShallowestIfNotDeeper) {
 TEST_F(HashTable, SameKeyKeepsMoveWhenNewOneIsNone) {
     storeHash(keyInBucket(0), 10, 0x0abc, 9, LowerBound, Age);
     storeHash(keyInBucket(0), 20, NoMove, 2, UpperBound, Age);  // shallower still replaces
-    const HashEntry* e = probeHash(keyInBucket(0));
-    ASSERT_NE(e, nullptr);
+    const auto e = probe(keyInBucket(0));
+    ASSERT_TRUE(e);
     EXPECT_EQ(e->move, 0x0abc);
     EXPECT_EQ(e->score, 20);
     EXPECT_EQ(e->depth, 2);
     EXPECT_EQ(entryBound(*e), UpperBound);
     storeHash(keyInBucket(0), 30, 0x0def, 1, Exact, Age);
-    EXPECT_EQ(probeHash(keyInBucket(0))->move, 0x0def);
+    EXPECT_EQ(probe(keyInBucket(0))->move, 0x0def);
 }
 
 TEST_F(HashTable, EarlierSearchSlotTakenBeforeSameKeyFurtherOn) {
@@ -112,7 +132,7 @@ TEST_F(HashTable, EarlierSearchSlotTakenBeforeSameKeyFurtherOn) {
     EXPECT_EQ(slot(0).key, keyInBucket(2));
     EXPECT_EQ(slot(0).move, NoMove);  // a full overwrite takes move 0 as it is
     EXPECT_EQ(slot(2).score, 3);      // the older copy stays
-    EXPECT_EQ(probeHash(keyInBucket(2)), &slot(0));
+    EXPECT_EQ(probe(keyInBucket(2))->score, 33);  // found in slot 0, ahead of the old copy
 }
 
 TEST_F(HashTable, ZeroSlotsBelongToAgeZero) {
@@ -121,7 +141,7 @@ TEST_F(HashTable, ZeroSlotsBelongToAgeZero) {
     storeHash(keyInBucket(0), 1, 1, 0, Exact, 0);
     storeHash(keyInBucket(1), 2, 2, 0, Exact, 0);
     EXPECT_EQ(slot(0).key, keyInBucket(1));
-    EXPECT_EQ(probeHash(keyInBucket(0)), nullptr);
+    EXPECT_FALSE(probe(keyInBucket(0)));
 
     // In any other search an empty slot is taken at once.
     clearHash();
@@ -133,9 +153,9 @@ TEST_F(HashTable, ZeroSlotsBelongToAgeZero) {
 
 TEST_F(HashTable, DepthClampedToField) {
     storeHash(keyInBucket(0), 0, 1, 300, Exact, Age);
-    EXPECT_EQ(probeHash(keyInBucket(0))->depth, 255);
+    EXPECT_EQ(probe(keyInBucket(0))->depth, 255);
     storeHash(keyInBucket(1), 0, 1, -3, Exact, Age);
-    EXPECT_EQ(probeHash(keyInBucket(1))->depth, 0);
+    EXPECT_EQ(probe(keyInBucket(1))->depth, 0);
 }
 
 }  // namespace

@@ -124,7 +124,8 @@ TEST_F(PositionCommand, NewGameRuleClearsTheTable) {
         storeHash(Key, 0, NoMove, 3, Exact, Age);
         ctx->hashAge = Age;
         run(c.line);
-        EXPECT_EQ(probeHash(Key) == nullptr, c.cleared) << c.line;
+        HashEntry found;
+        EXPECT_EQ(!probeHash(Key, found), c.cleared) << c.line;
         EXPECT_EQ(ctx->hashAge, c.cleared ? 0 : Age) << c.line;
     }
 }
