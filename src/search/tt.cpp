@@ -94,6 +94,16 @@ void saveSlot(HashSlot& slot, const HashEntry& e) {
 
 void clearHash() { std::memset(transpositionTable.slots, 0, hashBytes()); }
 
+int32_t hashFullPermille(uint8_t age) {
+    constexpr int32_t Sample = 1000;
+    int32_t used = 0;
+    for (int32_t i = 0; i < Sample; ++i) {
+        const HashEntry slot = loadSlot(transpositionTable.slots[i]);
+        if (slot.key != 0 && entryAge(slot) == age) ++used;
+    }
+    return used;
+}
+
 bool probeHash(uint64_t key, HashEntry& out) {
     const HashSlot* bucket = transpositionTable.slots + (key & transpositionTable.indexMask);
     for (int32_t i = 0; i < BucketSlots; ++i) {

@@ -37,20 +37,20 @@ TEST_F(InfoLine, ExampleLine) {
     ctx->searchNodes = 120000;
     ctx->quiesceNodes = 380000;
     EXPECT_EQ(infoLine(*ctx, 250, 345, 7),
-              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 pv");
+              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 hashfull 0 pv");
 }
 
 TEST_F(InfoLine, UnderOneMillisecondCountsAsOne) {
     ctx->searchNodes = 40;
     ctx->quiesceNodes = 2;
-    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 pv");
+    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 hashfull 0 pv");
 }
 
 TEST_F(InfoLine, CountersBeyondThirtyTwoBits) {
     ctx->searchNodes = 6000000000ULL;
     ctx->quiesceNodes = 4000000000ULL;
     EXPECT_EQ(infoLine(*ctx, 4000, 999997, 30),
-              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 pv");
+              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 hashfull 0 pv");
 }
 
 TEST_F(InfoLine, VariationReadFromTable) {
@@ -70,7 +70,7 @@ TEST_F(InfoLine, VariationReadFromTable) {
     EXPECT_EQ(principalVariation(pos, 0), "");
     EXPECT_EQ(pos.hashKey, rootKey);
     EXPECT_EQ(checkConsistency(pos), "");
-    EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 pv e2e4 e7e5");
+    EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 hashfull 0 pv e2e4 e7e5");
 }
 
 TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {

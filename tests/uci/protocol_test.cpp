@@ -106,8 +106,14 @@ bool legalAfter(const std::string& fen, const std::vector<std::string>& moves, c
 
 TEST_F(Protocol, IdentifiesItself) {
     engine.send("uci");
-    const char* expected[] = {"id name Quendrel v2.20 x64", "id author Tolvane",
-                              "option name Hash type spin default 32 min 1 max 8192", "uciok"};
+    const char* expected[] = {"id name Quendrel " QUENDREL_VERSION,
+                              "id author Tolvane",
+                              "option name Hash type spin default 32 min 1 max 8192",
+                              "option name Clear Hash type button",
+                              "option name Ponder type check default false",
+                              "option name MultiPV type spin default 1 min 1 max 256",
+                              "option name Move Overhead type spin default 0 min 0 max 5000",
+                              "uciok"};
     for (const char* line : expected) EXPECT_EQ(nextLine(), line);
     EXPECT_TRUE(linesBeforeReady().empty());
 }

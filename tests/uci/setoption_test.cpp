@@ -38,7 +38,7 @@ TEST(HashOption, NameValueAndClamping) {
 
 using SetOptionTest = CommandTest;
 
-TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesSaySo) {
+TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesOrNamesSaySo) {
     struct Case {
         const char* line;
         size_t bytes;       // table size afterwards
@@ -53,9 +53,9 @@ TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesSaySo) {
         {"setoption name Hash value many", Before, true},
         {"setoption name Hash value 0", 1 * MiB, true},
         {"setoption name Hash value -7", 1 * MiB, true},
-        {"setoption name Threads value 4", Before, false},
+        {"setoption name Contempt value 4", Before, true},
         {"setoption name Clear Hash", Before, false},
-        {"setoption name Hash Size value 4", Before, false},
+        {"setoption name Hash Size value 4", Before, true},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(resizeHash(2));
