@@ -4,6 +4,7 @@
 
 #include "eval/pawns.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/tt.h"
 
 namespace quendrel {
@@ -50,7 +51,7 @@ const int32_t BenchPositionCount = static_cast<int32_t>(sizeof benchPositions / 
 BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth) {
     BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
-    clearHash();
+    clearHashWithThreads();
     clearPawnTable(ctx.pawns);
     ctx.hashAge = 0;
     ctx.timeBudgetMs = -1;
@@ -59,11 +60,11 @@ BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth) {
     ctx.silent = true;
     ctx.pollInput = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    result.bestMove = findBestMove(ctx);
+    result.bestMove = searchWithThreads(ctx);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     result.searchMicros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     result.loaded = true;
-    result.nodes = ctx.searchNodes + ctx.quiesceNodes;
+    result.nodes = ctx.searchNodes + ctx.quiesceNodes + (ctx.threads > 1 ? helperNodes() : 0);
     return result;
 }
 

@@ -13,14 +13,15 @@ constexpr int32_t DefaultBenchDepth = 9;
 
 struct BenchResult {
     bool loaded;
-    uint64_t nodes;  // main-search plus quiescence nodes
+    uint64_t nodes;  // main-search plus quiescence nodes, of every thread
     Move bestMove;
     int64_t searchMicros;  // the search alone, without loading and clearing
 };
 
 // Loads the FEN and searches it silently to the given depth with no time
 // limit, after clearing the transposition table, the pawn cache and the
-// table age, so that the result depends on the position alone.
+// table age, so that with one thread the result depends on the position
+// alone. ctx.threads threads search (the main thread's move is the result).
 BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth);
 
 }  // namespace quendrel

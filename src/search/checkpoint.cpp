@@ -6,6 +6,8 @@
 namespace quendrel {
 
 bool stopAtCheckpointSlow(EngineContext& ctx) {
+    if (ctx.nodesOut != nullptr) ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
+    if (ctx.stopSignal != nullptr && ctx.stopSignal->load(std::memory_order_relaxed)) ctx.searching = 0;
     if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
     if (ctx.searching && budgetSpent(ctx)) ctx.searching = 0;
     if (ctx.searching) reportProgress(ctx);

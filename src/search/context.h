@@ -4,6 +4,8 @@
 // main thread's context is created once at start-up and lent by reference to
 // the command loop and the search; only the transposition table is shared.
 
+#include <atomic>
+
 #include "board/position.h"
 #include "eval/evaluate.h"
 #include "movegen/generators.h"
@@ -56,6 +58,17 @@ struct EngineContext {
     HistoryTable history;
     PawnTable pawns;  // kept from search to search, like the positions it caches
     uint8_t hashAge = 0;
+
+    // Parallel search. threads is the option, read from the main thread's
+    // context only. A helper has an index from 1, looks at the shared stop
+    // flag and publishes its node count at every checkpoint; the main
+    // thread (index 0) has neither, and counts the helpers' published nodes
+    // in its reports while it leads them.
+    int32_t threads = 1;
+    int32_t helperIndex = 0;
+    const std::atomic<bool>* stopSignal = nullptr;
+    std::atomic<uint64_t>* nodesOut = nullptr;
+    bool leadsHelpers = false;
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
     bool quitRequested = false;     // "quit" arrived during a search

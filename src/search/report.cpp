@@ -8,6 +8,7 @@
 #include "core/output.h"
 #include "movegen/attacks.h"
 #include "movegen/generators.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "board/movetext.h"
 
@@ -53,7 +54,7 @@ std::string formatScore(int32_t v) {
 
 std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag) {
     if (elapsedMs <= 0) elapsedMs = 1;
-    const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
+    const uint64_t nodes = totalNodes(ctx);
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
     char multiPv[32] = "";
     if (tag.multiPv > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", tag.multiPv);
@@ -82,7 +83,7 @@ void reportProgress(EngineContext& ctx) {
     const int64_t now = nowMs();
     const int64_t elapsed = now - ctx.startTimeMs;
     if (elapsed < ProgressIntervalMs || now - ctx.lastReportMs < ProgressIntervalMs) return;
-    const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
+    const uint64_t nodes = totalNodes(ctx);
     char line[160];
     std::snprintf(line, sizeof line, "info nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRId64, nodes,
                   nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(ctx.hashAge), elapsed);

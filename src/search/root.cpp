@@ -20,6 +20,7 @@ constexpr int32_t HashAgeCount = 32;
 constexpr int32_t RootStaticKeyDivisor = -10;
 // Iterations below this depth print nothing when they fail high.
 constexpr int32_t FailHighReportDepth = 3;
+constexpr bool SkipDepths = true;
 
 // Keeps, in legal-list order, the moves "go searchmoves" named; all of them
 // when it named none.
@@ -57,6 +58,18 @@ int32_t keyRootMoves(EngineContext& ctx, ScoredMove* list) {
         list[i].score = clampToKey(scratch.staticEval / RootStaticKeyDivisor);
     }
     return n;
+}
+
+// Helper threads spread over the iteration depths so that they are not all
+// in the same tree at the same moment: from depth 3 on, odd-numbered helpers
+// skip every other depth, helpers 1, 5, 9... the odd depths and 3, 7, 11...
+// the even ones; even-numbered helpers, like the main thread, skip none.
+bool skipsDepth(int32_t helperIndex, int32_t depth) {
+    return SkipDepths && helperIndex % 2 == 1 && depth >= 3 && (depth + helperIndex / 2) % 2 == 1;
+}
+
+int32_t nextIteration(const EngineContext& ctx, int32_t i) {
+    return skipsDepth(ctx.helperIndex, i + 1) ? i + 2 : i + 1;
 }
 
 // Mate found: a loss ends the deepening at once, a win once the iteration
@@ -253,7 +266,7 @@ Move findBestMove(EngineContext& ctx) {
                 ctx.timeBudgetMs = ctx.plannedBudgetMs;
                 extended = false;
             }
-            ++i;
+            i = nextIteration(ctx, i);
         }
         if (i > maxDepth) break;
         // The next search would be stopped at its first checkpoint anyway;

@@ -36,7 +36,7 @@ void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t d
 
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
 // the memory cannot be had.
-bool allocateLog2(int32_t log2Bytes) {
+bool allocateLog2(int32_t log2Bytes, void (*clear)()) {
     const uint64_t bytes = uint64_t{1} << log2Bytes;
     if (bytes > SIZE_MAX - TableAlignment) return false;
     auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes) + TableAlignment));
@@ -49,7 +49,7 @@ bool allocateLog2(int32_t log2Bytes) {
     transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
     // Zeroing touches every page now, so the first search does not pay for
     // mapping the table in.
-    clearHash();
+    clear();
     return true;
 }
 
@@ -70,13 +70,13 @@ uint64_t indexMaskForLog2(int32_t log2Bytes) {
 }
 
 void allocateHash() {
-    if (!allocateLog2(DefaultHashLog2)) {
+    if (!allocateLog2(DefaultHashLog2, clearHash)) {
         // Without its table the engine cannot search at all.
         std::abort();
     }
 }
 
-bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
+bool resizeHash(int32_t megabytes, void (*clear)()) { return allocateLog2(hashLog2ForMegabytes(megabytes), clear); }
 
 HashEntry loadSlot(const HashSlot& slot) {
     const uint64_t data = loadWord(slot.dataWord);
@@ -92,7 +92,14 @@ void saveSlot(HashSlot& slot, const HashEntry& e) {
     storeWord(slot.keyWord, e.key ^ data);
 }
 
-void clearHash() { std::memset(transpositionTable.slots, 0, hashBytes()); }
+void clearHash() { clearHashPart(0, 1); }
+
+void clearHashPart(int32_t part, int32_t parts) {
+    const size_t slots = hashBytes() / sizeof(HashSlot);
+    const size_t first = slots * static_cast<size_t>(part) / static_cast<size_t>(parts);
+    const size_t last = slots * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
+    std::memset(static_cast<void*>(transpositionTable.slots + first), 0, (last - first) * sizeof(HashSlot));
+}
 
 int32_t hashFullPermille(uint8_t age) {
     constexpr int32_t Sample = 1000;

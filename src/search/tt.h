@@ -61,10 +61,13 @@ constexpr int32_t BucketSlots = 4;
 constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
 void allocateHash();
-// Rounds up to a power of two. On a failed allocation the old table stays
-// and false is returned.
-bool resizeHash(int32_t megabytes);
 void clearHash();
+// Zeroes the part-th of `parts` equal shares of the table, so that several
+// threads can clear a large table together while no search runs.
+void clearHashPart(int32_t part, int32_t parts);
+// Rounds up to a power of two; the new table is zeroed by `clear`. On a
+// failed allocation the old table stays and false is returned.
+bool resizeHash(int32_t megabytes, void (*clear)() = clearHash);
 
 // True when the key's bucket holds the key; its contents are then copied
 // into out.

@@ -1,15 +1,20 @@
-// "quendrel bench [DEPTH]": a fixed set of positions, each searched from
-// empty tables to a fixed depth. The total node count is the search's
-// signature: it moves only when the search or the evaluation changes.
+// "quendrel bench [DEPTH [THREADS [HASH_MB]]]": a fixed set of positions,
+// each searched from empty tables to a fixed depth. With one thread the
+// total node count is the search's signature: it moves only when the search
+// or the evaluation changes. With more threads the helpers race each other
+// through the shared table, so the count differs from run to run; such a
+// run measures speed, not the signature.
 
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string_view>
 
 #include "search/bench.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "board/movetext.h"
 #include "uci/tools.h"
@@ -18,23 +23,57 @@ namespace quendrel {
 
 namespace {
 
-bool parseDepth(std::string_view text, int32_t& depth) {
+constexpr int32_t DefaultBenchHashMb = 32;
+
+// A whole number in lo..hi, or false.
+bool parseArgument(std::string_view text, int32_t lo, int32_t hi, int32_t& value) {
     const char* end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, depth);
-    return ec == std::errc() && ptr == end && depth >= 1 && depth <= MaxIterations;
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value >= lo && value <= hi;
 }
+
+struct BenchArgument {
+    const char* name;
+    int32_t lo, hi;
+    int32_t* value;
+};
 
 }  // namespace
 
 int runBenchTool(int argc, char** argv) {
     int32_t depth = DefaultBenchDepth;
-    if (argc > 3 || (argc == 3 && !parseDepth(argv[2], depth))) {
-        std::fprintf(stderr, "bench: depth must be a whole number from 1 to %d\n", MaxIterations);
+    int32_t threads = 1;
+    int32_t hashMb = DefaultBenchHashMb;
+    const BenchArgument arguments[] = {
+        {"depth", 1, MaxIterations, &depth},
+        {"threads", 1, MaxThreads, &threads},
+        {"hash", MinHashMb, MaxHashMb, &hashMb},
+    };
+    constexpr int32_t FirstArgument = 2;  // after "quendrel bench"
+    if (argc > FirstArgument + static_cast<int32_t>(std::size(arguments))) {
+        std::fprintf(stderr, "bench: usage: quendrel bench [DEPTH [THREADS [HASH_MB]]]\n");
         return 2;
     }
+    for (int32_t i = FirstArgument; i < argc; ++i) {
+        const BenchArgument& a = arguments[i - FirstArgument];
+        if (!parseArgument(argv[i], a.lo, a.hi, *a.value)) {
+            std::fprintf(stderr, "bench: %s must be a whole number from %d to %d\n", a.name, a.lo, a.hi);
+            return 2;
+        }
+    }
     if (transpositionTable.slots == nullptr) allocateHash();
+    const int32_t previousMb = static_cast<int32_t>(hashBytes() >> 20);
+    if (hashMb != previousMb && !resizeHash(hashMb)) {
+        std::fprintf(stderr, "bench: a table of %d MB could not be allocated\n", hashMb);
+        return 2;
+    }
 
     auto ctx = std::make_unique<EngineContext>();
+    ctx->threads = threads;
+    if (prepareThreads(threads) < threads) {
+        std::fprintf(stderr, "bench: %d threads could not be started\n", threads);
+        return 2;
+    }
     BenchResult total{};
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
         const BenchResult r = benchPosition(*ctx, benchPositions[i], depth);
@@ -50,6 +89,8 @@ int runBenchTool(int argc, char** argv) {
     // positions is not search work.
     const auto micros = static_cast<uint64_t>(total.searchMicros > 0 ? total.searchMicros : 1);
     std::printf("%" PRIu64 " nodes %" PRIu64 " nps\n", total.nodes, total.nodes * 1000000 / micros);
+    prepareThreads(1);
+    if (hashMb != previousMb) resizeHash(previousMb);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/output.h"
 #include "search/ordering.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "uci/tokens.h"
 
@@ -39,6 +40,7 @@ struct SpinOption {
 };
 
 constexpr SpinOption SpinOptions[] = {
+    {"Threads", 1, 1, MaxThreads, &EngineContext::threads},
     {"MultiPV", 1, 1, MaxMultiPv, &EngineContext::multiPv},
     {"Move Overhead", 0, 0, MaxMoveOverheadMs, &EngineContext::moveOverheadMs},
 };
@@ -62,7 +64,7 @@ void setSpin(EngineContext& ctx, const SpinOption& spin, const OptionLine& optio
     ctx.*spin.field = clamped;
 }
 
-void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
+void setHash(EngineContext& ctx, const OptionLine& option, const std::vector<std::string>& tokens) {
     const auto megabytes = hashOptionMb(tokens);
     if (!megabytes) {
         sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
@@ -71,7 +73,9 @@ void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
     if (parseInt(*option.value) != megabytes) {
         sendInfo("Hash value " + *option.value + " is clamped to " + std::to_string(*megabytes));
     }
-    if (!resizeHash(*megabytes)) {
+    // A large new table is zeroed by every thread there is to be.
+    prepareThreads(ctx.threads);
+    if (!resizeHash(*megabytes, clearHashWithThreads)) {
         sendInfo("Hash of " + std::to_string(*megabytes) + " MB could not be allocated; the table keeps its " +
                  std::to_string(hashBytes() >> 20) + " MB");
     }
@@ -110,7 +114,8 @@ std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens) {
 }
 
 void clearSearchMemory(EngineContext& ctx) {
-    clearHash();
+    prepareThreads(ctx.threads);
+    clearHashWithThreads();
     clearOrderingTables(ctx);
 }
 
@@ -121,7 +126,7 @@ void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
         return;
     }
     if (caseInsensitiveEqual(option.name, "Hash")) {
-        setHash(option, tokens);
+        setHash(ctx, option, tokens);
         return;
     }
     if (caseInsensitiveEqual(option.name, "Clear Hash")) {

@@ -13,6 +13,7 @@
 #include "core/clock.h"
 #include "search/report.h"
 #include "search/root.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "uci/input.h"
 #include "uci/limits.h"
@@ -268,7 +269,7 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
         ctx.clockMs = -1;
     }
     session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
-    const Move best = findBestMove(ctx);
+    const Move best = searchWithThreads(ctx);
     ctx.pondering = false;
     waitForRelease(ctx);
     std::string answer = "bestmove " + moveToText(best);

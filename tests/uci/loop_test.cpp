@@ -72,6 +72,7 @@ TEST_F(LoopTest, IdentifiesItselfAndAnswersOnlyKnownCommands) {
               "option name Hash type spin default 32 min 1 max 8192\n"
               "option name Clear Hash type button\n"
               "option name Ponder type check default false\n"
+              "option name Threads type spin default 1 min 1 max 1024\n"
               "option name MultiPV type spin default 1 min 1 max 256\n"
               "option name Move Overhead type spin default 0 min 0 max 5000\n"
               "uciok\n"

@@ -111,6 +111,7 @@ TEST_F(Protocol, IdentifiesItself) {
                               "option name Hash type spin default 32 min 1 max 8192",
                               "option name Clear Hash type button",
                               "option name Ponder type check default false",
+                              "option name Threads type spin default 1 min 1 max 1024",
                               "option name MultiPV type spin default 1 min 1 max 256",
                               "option name Move Overhead type spin default 0 min 0 max 5000",
                               "uciok"};
