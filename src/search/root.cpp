@@ -87,7 +87,11 @@ struct RootLine {
 bool searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
                  RootLine* lines) {
     for (int32_t k = 0; k < count; ++k) {
+        // The first line searches every move; the later ones are quick
+        // re-searches whose moves would only flood the GUI.
+        ctx.reportRootMoves = k == 0;
         const int32_t v = searchRoot(ctx, list + k, n - k, iteration * OnePly, -MateScore, MateScore);
+        ctx.reportRootMoves = true;
         if (!ctx.searching) return false;
         for (int32_t j = k; j < n; ++j) {
             if (list[j].move == ctx.rootBestMove) {
@@ -143,7 +147,7 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
     int32_t a = alpha;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
-        reportCurrentMove(ctx, m, i + 1);
+        if (ctx.reportRootMoves) reportCurrentMove(ctx, m, i + 1);
         UndoRecord undo;
         if (!makeMove(pos, m, undo)) continue;  // root moves are legal
         ++ctx.currentPly;
