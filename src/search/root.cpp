@@ -53,9 +53,9 @@ bool mateEndsDeepening(int32_t v, int32_t iteration) {
 
 }  // namespace
 
-int32_t failLowBudgetMs(int32_t clockMs) {
-    const int32_t budget = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
-    return capToClock(budget, clockMs);
+int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs) {
+    const int32_t extended = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
+    return capToClock(std::max(extended, normalBudgetMs), clockMs);
 }
 
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
@@ -149,7 +149,7 @@ Move findBestMove(EngineContext& ctx) {
                 alpha = -MateScore;
                 if (ctx.clockMs != -1) {
                     extended = true;
-                    ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs);
+                    ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs, saved);
                 }
             } else {
                 result = ctx.rootBestMove;

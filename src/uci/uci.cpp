@@ -272,6 +272,7 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     const GoParameters params = parseGoParameters(tokens);
+    for (const std::string& warning : params.warnings) sendInfo(warning);
     setSearchLimits(ctx, params);
     // Without an input poll nobody could release a held answer.
     session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
