@@ -132,9 +132,9 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
 
 }  // namespace
 
-int32_t failLowBudgetMs(int32_t clockMs) {
-    const int32_t budget = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
-    return capToClock(budget, clockMs);
+int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs) {
+    const int32_t extended = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
+    return capToClock(std::max(extended, normalBudgetMs), clockMs);
 }
 
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
@@ -231,8 +231,11 @@ Move findBestMove(EngineContext& ctx) {
             extended = false;
             ctx.timeBudgetMs = ctx.plannedBudgetMs;
             beta = MateScore;
-            if (i >= FailHighReportDepth) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, NoMove});
-            if (mateLimitReached(ctx, v)) break;
+            // A mate "go mate" asked for ends the search, and its line is
+            // the last one the GUI sees.
+            const bool mateFound = mateLimitReached(ctx, v);
+            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, NoMove});
+            if (mateFound) break;
         } else if (v <= alpha && alpha != -MateScore) {
             // Fail low: the expected move is in trouble. Open the window
             // below and, with a clock known, allow more time to find a
@@ -241,7 +244,7 @@ Move findBestMove(EngineContext& ctx) {
             alpha = -MateScore;
             if (ctx.clockMs != -1) {
                 extended = true;
-                ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs);
+                ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs, ctx.plannedBudgetMs);
             }
         } else {
             printInfo(ctx, ctx.startTimeMs, v, i);

@@ -173,7 +173,7 @@ TEST_F(Analysis, SearchmovesRestrictsTheRootMoves) {
 TEST_F(Analysis, BadLimitsStillGetAnAnswer) {
     const char* lines[] = {"go nodes 0 depth 3", "go nodes -5 depth 3", "go nodes x depth 3", "go mate 0 depth 3",
                            "go mate -2 depth 3", "go movestogo 0 wtime 1000 btime 1000", "go movestogo x depth 2",
-                           "go searchmoves", "go depth 2 searchmoves"};
+                           "go searchmoves depth 2", "go depth 2 searchmoves"};
     for (const char* go : lines) {
         std::vector<std::string> seen;
         const std::string best = field(runSearch("position startpos", go, seen), "bestmove");

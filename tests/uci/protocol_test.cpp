@@ -109,6 +109,31 @@ TEST_F(Protocol, SetoptionNeverBreaksTheEngine) {
     }
 }
 
+TEST_F(Protocol, RefusedGoValuesAreReportedAndTheSearchStillAnswers) {
+    struct Case {
+        const char* go;
+        bool refused;  // an "info string" must come before the answer
+    };
+    const Case cases[] = {
+        {"go depth 2 nodes abc", true},    {"go depth 2 nodes 0", true},     {"go depth 2 nodes -5", true},
+        {"go depth 2 mate 0", true},       {"go depth 2 mate -3", true},     {"go depth 2 movestogo -1", true},
+        {"go depth 2 mate", true},         {"go nodes depth 2", true},       {"go movestogo 0 wtime 300 btime 300", true},
+        {"go searchmoves zz 9 depth 2", false},  // the move texts are judged by the search
+        {"go wtime 300 btime 300 movestogo 1", false},
+    };
+    for (const Case& c : cases) {
+        engine.send("position startpos");
+        engine.send(c.go);
+        std::vector<std::string> seen;
+        const std::string move = bestMove(AnswerMs, &seen);
+        EXPECT_TRUE(legalAfter("", {}, move)) << c.go << ": " << move;
+        if (c.refused) {
+            EXPECT_TRUE(hasInfoString(seen)) << c.go;
+        }
+        EXPECT_TRUE(linesBeforeReady().empty()) << c.go;
+    }
+}
+
 TEST_F(Protocol, InfiniteSearchWaitsForStop) {
     struct Case {
         std::string position;
