@@ -52,6 +52,7 @@ struct EngineContext {
     // Progress reports while an iteration runs long.
     int64_t lastReportMs = 0;
     int32_t iterationDepth = 0;
+    bool reportRootMoves = true;  // "currmove" lines; off for the later lines of a MultiPV iteration
     int64_t startTimeMs = 0;
     int64_t startTimeUs = 0;  // the same instant, for the budget tests
     Move killers[MaxPly][2];

@@ -100,7 +100,11 @@ struct RootLine {
 bool searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
                  RootLine* lines) {
     for (int32_t k = 0; k < count; ++k) {
+        // The first line searches every move; the later ones are quick
+        // re-searches whose moves would only flood the GUI.
+        ctx.reportRootMoves = k == 0;
         const int32_t v = searchRoot(ctx, list + k, n - k, iteration * OnePly, -MateScore, MateScore);
+        ctx.reportRootMoves = true;
         if (!ctx.searching) return false;
         for (int32_t j = k; j < n; ++j) {
             if (list[j].move == ctx.rootBestMove) {
@@ -141,9 +145,9 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
 
 }  // namespace
 
-int32_t failLowBudgetMs(int32_t clockMs) {
-    const int32_t budget = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
-    return capToClock(budget, clockMs);
+int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs) {
+    const int32_t extended = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
+    return capToClock(std::max(extended, normalBudgetMs), clockMs);
 }
 
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
@@ -156,7 +160,7 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
     int32_t a = alpha;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
-        reportCurrentMove(ctx, m, i + 1);
+        if (ctx.reportRootMoves) reportCurrentMove(ctx, m, i + 1);
         UndoRecord undo;
         if (!makeMove(pos, m, undo)) continue;  // root moves are legal
         ++ctx.currentPly;
@@ -240,8 +244,11 @@ Move findBestMove(EngineContext& ctx) {
             extended = false;
             ctx.timeBudgetMs = ctx.plannedBudgetMs;
             beta = MateScore;
-            if (i >= FailHighReportDepth) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, NoMove});
-            if (mateLimitReached(ctx, v)) break;
+            // A mate "go mate" asked for ends the search, and its line is
+            // the last one the GUI sees.
+            const bool mateFound = mateLimitReached(ctx, v);
+            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, NoMove});
+            if (mateFound) break;
         } else if (v <= alpha && alpha != -MateScore) {
             // Fail low: the expected move is in trouble. Open the window
             // below and, with a clock known, allow more time to find a
@@ -250,7 +257,7 @@ Move findBestMove(EngineContext& ctx) {
             alpha = -MateScore;
             if (ctx.clockMs != -1) {
                 extended = true;
-                ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs);
+                ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs, ctx.plannedBudgetMs);
             }
         } else {
             printInfo(ctx, ctx.startTimeMs, v, i);

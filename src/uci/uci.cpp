@@ -254,6 +254,7 @@ void startNewGame(EngineContext& ctx) {
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     const GoParameters params = parseGoParameters(tokens);
+    for (const std::string& warning : params.warnings) sendInfo(warning);
     setSearchLimits(ctx, params);
     setRootMoves(ctx, params.searchMoves);
     ctx.nodeLimit = params.nodes > 0 ? params.nodes : NoNodeLimit;
