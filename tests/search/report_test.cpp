@@ -100,16 +100,12 @@ TEST_F(InfoLine, BoundAndLineNumberTags) {
 
 // Only slots written by the search of this age count, out of the first 1000.
 TEST_F(InfoLine, HashfullSamplesTheFirstThousandSlots) {
-    for (uint64_t i = 0; i < 250; ++i) {
-        transpositionTable.entries[i].key = i + 1;
-        transpositionTable.entries[i].flags = static_cast<uint8_t>(Exact | (5 << 3));
-    }
-    for (uint64_t i = 250; i < 300; ++i) {
-        transpositionTable.entries[i].key = i + 1;
-        transpositionTable.entries[i].flags = static_cast<uint8_t>(Exact | (4 << 3));
-    }
-    transpositionTable.entries[5000].key = 77;  // outside the sample
-    transpositionTable.entries[5000].flags = static_cast<uint8_t>(Exact | (5 << 3));
+    const auto put = [](size_t i, uint64_t key, uint8_t age) {
+        saveSlot(transpositionTable.slots[i], HashEntry{key, 0, NoMove, 0, static_cast<uint8_t>(Exact | (age << 3))});
+    };
+    for (uint64_t i = 0; i < 250; ++i) put(i, i + 1, 5);
+    for (uint64_t i = 250; i < 300; ++i) put(i, i + 1, 4);
+    put(5000, 77, 5);  // outside the sample
     EXPECT_EQ(hashFullPermille(5), 250);
     EXPECT_EQ(hashFullPermille(4), 50);
     EXPECT_EQ(hashFullPermille(6), 0);

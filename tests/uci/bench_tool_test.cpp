@@ -24,9 +24,18 @@ TEST(Bench, BadDepthIsRefused) {
         EXPECT_EQ(runBench({depth}), 2) << depth;
         EXPECT_NE(::testing::internal::GetCapturedStderr(), "") << depth;
     }
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(runBench({"2", "3"}), 2);
-    ::testing::internal::GetCapturedStderr();
+}
+
+// Threads 1..1024 and Hash 1..8192 MB after the depth; nothing more.
+TEST(Bench, BadThreadsHashOrExtraArgumentsAreRefused) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"2", "0"}, {"2", "x"}, {"2", "1025"}, {"2", "1", "0"}, {"2", "1", "9000"}, {"2", "1", "32", "5"},
+    };
+    for (const auto& args : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runBench(args), 2) << ::testing::PrintToString(args);
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");
+    }
 }
 
 // The node total is the search's signature: every position starts from

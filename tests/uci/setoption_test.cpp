@@ -142,9 +142,10 @@ TEST_F(SetOptionTest, ClearHashAndNewGameForgetWhatWasSearched) {
         ctx->hashAge = 9;
         storeHash(key, 10, makeMoveCode(12, 28), 5, Exact, ctx->hashAge);
         ctx->killers[3][0] = makeMoveCode(12, 28);
-        ASSERT_NE(probeHash(key), nullptr);
+        HashEntry found;
+        ASSERT_TRUE(probeHash(key, found));
         const std::string out = run(c.line);
-        EXPECT_EQ(probeHash(key), nullptr) << c.line;
+        EXPECT_FALSE(probeHash(key, found)) << c.line;
         EXPECT_EQ(ctx->killers[3][0], NoMove) << c.line;
         EXPECT_EQ(ctx->hashAge, c.ageAfter) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
