@@ -1,0 +1,103 @@
+#include "search/threads.h"
+
+#include <gtest/gtest.h>
+
+#include "board/movetext.h"
+#include "search/bench.h"
+#include "search/root.h"
+#include "search/search_test_util.h"
+#include "search/tt.h"
+
+namespace quendrel {
+namespace {
+
+using testing::contextFor;
+
+constexpr int32_t ThreadCounts[] = {2, 4, 8};
+
+// The signature of "quendrel bench" at its defaults: one thread must search
+// exactly the tree it searched before there were helpers.
+constexpr uint64_t BenchSignature = 10239675;
+
+TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
+    testing::prepareEngine();
+    ASSERT_TRUE(resizeHash(32));
+    auto ctx = std::make_unique<EngineContext>();
+    ctx->threads = 1;
+    uint64_t total = 0;
+    for (int32_t i = 0; i < BenchPositionCount; ++i) {
+        total += benchPosition(*ctx, benchPositions[i], DefaultBenchDepth).nodes;
+    }
+    EXPECT_EQ(total, BenchSignature);
+}
+
+TEST(ThreadedSearch, ForcedPositions) {
+    struct Case {
+        const char* fen;
+        const char* answer;  // "" for no move at all
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},  // mate in one
+        {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", "a1b2"},         // the only reply
+        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", ""},             // stalemate
+        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", ""},      // checkmated
+    };
+    for (const int32_t threads : ThreadCounts) {
+        for (const Case& c : cases) {
+            clearHash();
+            auto ctx = contextFor(c.fen);
+            ctx->threads = threads;
+            ctx->maxDepth = 8;
+            const Move m = searchWithThreads(*ctx);
+            if (*c.answer == '\0') {
+                EXPECT_EQ(m, NoMove) << threads << " threads, " << c.fen;
+            } else {
+                EXPECT_EQ(moveToText(m), c.answer) << threads << " threads, " << c.fen;
+            }
+        }
+    }
+}
+
+// Each thread may visit its share of the limit; the main thread, which has
+// no reason to end sooner here, visits exactly its own.
+TEST(ThreadedSearch, NodeLimitIsSharedOut) {
+    constexpr uint64_t Limit = 50000;
+    for (const int32_t threads : ThreadCounts) {
+        clearHash();
+        auto ctx = contextFor(StartFen);
+        ctx->threads = threads;
+        ctx->nodeLimit = Limit;
+        const Move m = searchWithThreads(*ctx);
+        EXPECT_TRUE(testing::isLegalMove(ctx->position, m));
+        const uint64_t share = Limit / static_cast<uint64_t>(threads);
+        const uint64_t mainNodes = ctx->searchNodes + ctx->quiesceNodes;
+        EXPECT_EQ(mainNodes, Limit - share * static_cast<uint64_t>(threads - 1)) << threads;
+        EXPECT_LE(mainNodes + helperNodes(), Limit) << threads;
+        EXPECT_GT(helperNodes(), 0u) << threads;
+        EXPECT_EQ(ctx->nodeLimit, Limit) << "the context keeps the limit it was given";
+    }
+}
+
+TEST(ThreadedSearch, EveryThreadClearsItsShareOfTheTable) {
+    testing::prepareEngine();
+    ASSERT_TRUE(resizeHash(1));
+    const size_t slots = hashBytes() / sizeof(HashSlot);
+    for (const int32_t threads : {3, 8}) {
+        ASSERT_EQ(prepareThreads(threads), threads);
+        for (size_t i = 0; i < slots; ++i) {
+            saveSlot(transpositionTable.slots[i], HashEntry{i + 1, 1, 1, 1, Exact});
+        }
+        clearHashWithThreads();
+        size_t left = 0;
+        for (size_t i = 0; i < slots; ++i) {
+            const HashSlot& s = transpositionTable.slots[i];
+            if (s.keyWord != 0 || s.dataWord != 0) ++left;
+        }
+        EXPECT_EQ(left, 0u) << threads << " threads";
+    }
+    EXPECT_EQ(prepareThreads(1), 1);
+    ASSERT_TRUE(resizeHash(32));
+}
+
+}  // namespace
+}  // namespace quendrel

@@ -1,0 +1,133 @@
+// The protocol with helper threads searching beside the main thread: the
+// answers, the signals during a search and the limits must not change in
+// kind with the thread count.
+
+#include "protocol_fixture.h"
+#include "uci/tokens.h"
+
+namespace quendrel::tooling {
+namespace {
+
+constexpr int32_t ThreadCounts[] = {2, 3, 8};
+constexpr const char* StalemateFen = "k7/8/1Q6/8/8/8/8/7K b - - 0 1";  // black to move has none
+constexpr const char* MatedFen = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
+
+class ThreadedProtocol : public Protocol {
+protected:
+    void useThreads(int32_t threads) {
+        engine.send("setoption name Threads value " + std::to_string(threads));
+        EXPECT_TRUE(linesBeforeReady().empty()) << threads << " threads";
+    }
+};
+
+TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
+    // With no legal move the answer is whatever one thread answers.
+    const std::string noMove = search(std::string("position fen ") + StalemateFen, "go depth 5");
+    ASSERT_FALSE(noMove.empty());
+    struct Case {
+        std::string position;
+        const char* go;
+        std::string answer;  // "" for any legal move after the start position
+    };
+    const Case cases[] = {
+        {"position startpos", "go depth 7", ""},
+        {std::string("position startpos moves ") + ScholarMoves, "go depth 5", ScholarMate},
+        {std::string("position fen ") + BackRankFen, "go depth 6", "a1a8"},
+        {std::string("position fen ") + SingleReplyFen, "go depth 6", "a1b2"},
+        {std::string("position fen ") + StalemateFen, "go depth 6", noMove},
+        {std::string("position fen ") + MatedFen, "go depth 6", noMove},
+        {"position startpos", "go movetime 200", ""},
+    };
+    for (const int32_t threads : ThreadCounts) {
+        useThreads(threads);
+        for (const Case& c : cases) {
+            const std::string move = search(c.position, c.go);
+            if (c.answer.empty()) {
+                EXPECT_TRUE(legalAfter("", {}, move)) << threads << " threads, " << c.go << ": " << move;
+            } else {
+                EXPECT_EQ(move, c.answer) << threads << " threads, " << c.position;
+            }
+            EXPECT_TRUE(linesBeforeReady().empty()) << threads << " threads: a second answer after " << c.position;
+        }
+    }
+}
+
+TEST_F(ThreadedProtocol, StopIsreadyAndQuitDuringASearch) {
+    for (const int32_t threads : ThreadCounts) {
+        useThreads(threads);
+        engine.send("position startpos moves e2e4");
+        engine.send("go infinite");
+        EXPECT_FALSE(anyStartsWith(engine.readFor(HoldMs), "bestmove")) << threads;
+        engine.send("isready");
+        std::vector<std::string> seen;
+        EXPECT_TRUE(engine.waitFor("readyok", PromptMs, &seen)) << threads;
+        EXPECT_FALSE(anyStartsWith(seen, "bestmove")) << threads;
+        engine.send("stop");
+        EXPECT_TRUE(legalAfter("", {"e2e4"}, bestMove(PromptMs))) << threads;
+        EXPECT_TRUE(linesBeforeReady().empty()) << threads;
+    }
+    engine.send("go depth 99999");
+    engine.readFor(HoldMs / 3);
+    engine.send("quit");
+    const auto status = engine.waitExit(PromptMs);
+    ASSERT_TRUE(status) << "still running after quit";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0);
+}
+
+// The limit counts the nodes of every thread: the last line's total never
+// passes it.
+TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
+    constexpr uint64_t Limit = 30000;
+    for (const int32_t threads : ThreadCounts) {
+        useThreads(threads);
+        engine.send("position startpos moves d2d4");
+        engine.send("go nodes " + std::to_string(Limit));
+        std::vector<std::string> seen;
+        ASSERT_TRUE(engine.waitFor("bestmove", AnswerMs, &seen)) << threads;
+        uint64_t lastNodes = 0;
+        for (const std::string& line : seen) {
+            const std::vector<std::string> words = splitTokens(line);
+            for (size_t i = 0; i + 1 < words.size(); ++i)
+                if (words[i] == "nodes") lastNodes = std::stoull(words[i + 1]);
+        }
+        EXPECT_GT(lastNodes, 0u) << threads;
+        EXPECT_LE(lastNodes, Limit) << threads;
+        const std::string& answer = seen.back();
+        EXPECT_TRUE(legalAfter("", {"d2d4"}, answer.substr(9, answer.find(' ', 9) - 9))) << answer;
+    }
+}
+
+TEST_F(ThreadedProtocol, BadThreadCountsAreReportedAndTheEngineStillAnswers) {
+    for (const char* value : {"0", "-3", "99999", "x", ""}) {
+        engine.send(std::string("setoption name Threads value ") + value);
+        EXPECT_TRUE(hasInfoString(linesBeforeReady())) << value;
+    }
+    // 99999 was clamped to 1024 and "x" then left it there; the next value
+    // in range replaces it before any thread has been started.
+    useThreads(2);
+    EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
+}
+
+// A change during a search waits for the search to answer, then holds for
+// the next one.
+TEST_F(ThreadedProtocol, ChangeDuringASearchTakesEffectAtTheNextGo) {
+    useThreads(4);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.readFor(HoldMs / 3);
+    engine.send("setoption name Threads value 1");
+    engine.send("stop");
+    EXPECT_TRUE(legalAfter("", {}, bestMove(PromptMs)));
+    EXPECT_TRUE(linesBeforeReady().empty());
+    EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
+    engine.send("setoption name Threads value 4");
+    engine.send("setoption name Clear Hash");
+    engine.send("ucinewgame");
+    engine.send("setoption name Hash value 64");
+    EXPECT_TRUE(linesBeforeReady().empty());
+    EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
+}
+
+}  // namespace
+}  // namespace quendrel::tooling
