@@ -30,7 +30,7 @@ else
   ENGINE_FLAGS += -march=$(ARCH)
 endif
 
-LINK_FLAGS :=
+LINK_FLAGS := -pthread
 ifneq ($(or $(findstring mingw,$(CXX)),$(findstring Windows_NT,$(OS))),)
   LINK_FLAGS += -static -Wl,--stack,16777216
 endif
