@@ -20,6 +20,9 @@ constexpr int32_t ThreadCounts[] = {2, 4, 8};
 constexpr uint64_t BenchSignature = 10239675;
 
 TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
+#ifdef QUENDREL_CONSISTENCY_CHECKS
+    GTEST_SKIP() << "the release run checks the signature; with every move verified the bench takes minutes";
+#endif
     testing::prepareEngine();
     ASSERT_TRUE(resizeHash(32));
     auto ctx = std::make_unique<EngineContext>();
@@ -32,6 +35,7 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
 }
 
 TEST(ThreadedSearch, ForcedPositions) {
+    testing::prepareEngine();
     struct Case {
         const char* fen;
         const char* answer;  // "" for no move at all
@@ -61,6 +65,7 @@ TEST(ThreadedSearch, ForcedPositions) {
 // Each thread may visit its share of the limit; the main thread, which has
 // no reason to end sooner here, visits exactly its own.
 TEST(ThreadedSearch, NodeLimitIsSharedOut) {
+    testing::prepareEngine();
     constexpr uint64_t Limit = 50000;
     for (const int32_t threads : ThreadCounts) {
         clearHash();
