@@ -129,5 +129,26 @@ TEST_F(ThreadedProtocol, ChangeDuringASearchTakesEffectAtTheNextGo) {
     EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
 }
 
+// Under an address-space limit the system refuses most of 1024 threads: the
+// engine says once how many it got and searches with those.
+TEST(ThreadedProtocolShortfall, SearchesWithTheThreadsItGot) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer reserves more address space than the limit allows";
+#endif
+    if (engineCommand().size() != 1) GTEST_SKIP() << "runs the built engine only";
+    UciProcess engine({"/bin/sh", "-c", std::string("ulimit -v 1200000 && exec ") + QUENDREL_BINARY});
+    ASSERT_TRUE(engine.started()) << engine.startError();
+    engine.send("setoption name Threads value 1024");
+    engine.send("position startpos");
+    for (int32_t search = 0; search < 2; ++search) {
+        engine.send("go depth 6");
+        std::vector<std::string> seen;
+        const auto answer = engine.waitFor("bestmove", AnswerMs, &seen);
+        ASSERT_TRUE(answer) << "no answer to search " << search;
+        EXPECT_TRUE(legalAfter("", {}, answer->substr(9, answer->find(' ', 9) - 9))) << *answer;
+        EXPECT_EQ(anyStartsWith(seen, "info string only "), search == 0) << "search " << search;
+    }
+}
+
 }  // namespace
 }  // namespace quendrel::tooling
