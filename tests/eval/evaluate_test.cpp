@@ -187,8 +187,11 @@ TEST(Evaluate, PhaseIsCappedAtTheFullSet) {
                                   squareMasks[pos.kingSquare[Black]].kingAttacks};
     int32_t opening = pos.openingScore;
     int32_t endgame = pos.endgameScore;
-    evalPieces(pos, White, attackedBy, kingZone, opening, endgame);
-    evalPieces(pos, Black, attackedBy, kingZone, opening, endgame);
+    for (Colour c = White; c <= Black; ++c) {
+        const PieceScore score = evalPieces(pos, c, attackedBy, kingZone);
+        opening += score.mobilityOpening + score.kingAttack;
+        endgame += score.mobilityEndgame;
+    }
     ASSERT_NE(opening, endgame) << "the halves must differ for the cap to show";
     EXPECT_EQ(evaluateFresh(pos).entry.staticEval, opening + 30);
 }
