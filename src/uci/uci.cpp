@@ -12,6 +12,7 @@
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "uci/diagnostics.h"
 #include "uci/input.h"
 #include "uci/limits.h"
 #include "board/movetext.h"
@@ -271,6 +272,7 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    if (goPerft(ctx.position, tokens)) return;
     const GoParameters params = parseGoParameters(tokens);
     setSearchLimits(ctx, params);
     // Without an input poll nobody could release a held answer.
@@ -294,6 +296,10 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
         setPosition(ctx, tokens);
     } else if (word == "go") {
         go(ctx, tokens);
+    } else if (word == "d") {
+        showBoard(ctx.position);
+    } else if (word == "eval") {
+        showEvaluation(ctx.position);
     } else if (word == "quit") {
         return false;
     }
