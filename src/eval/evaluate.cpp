@@ -122,10 +122,10 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     return colourSign(c, term);
 }
 
-// Every evaluation runs through here, so the breakdown can never disagree
-// with the score. Inlined into both callers: in the search's, the breakdown
-// is a local the compiler keeps in registers, and taking the score apart
-// costs the search nothing.
+// Every evaluation runs through here, so the breakdown comes from the very
+// values the score is summed from. Inlined into both callers: in the
+// search's, the breakdown is a local nobody reads, whose stores the compiler
+// drops, so taking the score apart costs the search nothing.
 [[gnu::always_inline]] inline bool evaluateInto(const Position& pos, PlyEntry& entry, EvalBreakdown& terms) {
     const int32_t phaseCount[2] = {phaseOf(pos, White), phaseOf(pos, Black)};
 
@@ -145,6 +145,33 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     attackedBy[Black] |= kingZone[Black];
     const PawnEntry& e = probePawns(pos);
 
+    int32_t shelter = 0;
+    int32_t passed = 0;
+    for (Colour c = White; c <= Black; ++c) {
+        shelter += shelterTerm(pos, c, e);
+        passed += passedTerm(pos, c, e.passedFiles[c], attackedBy, phaseCount[c ^ 1] == 0);
+    }
+    const int32_t opening = pos.openingScore + e.opening + white.mobilityOpening + black.mobilityOpening +
+                            white.kingAttack + black.kingAttack + shelter;
+    const int32_t endgame = pos.endgameScore + e.endgame + white.mobilityEndgame + black.mobilityEndgame + passed;
+    const int32_t phase = std::min(MaxPhase, phaseCount[White] + phaseCount[Black]);
+    const int32_t blended = (phase * opening + (MaxPhase - phase) * endgame) / MaxPhase;
+    int32_t score = blended + WhiteBonus;
+    if (pos.sideToMove == Black) score = -score;
+
+    const Colour us = pos.sideToMove;
+    const Colour them = us ^ 1;
+    const bool drawnMaterial = phaseCount[White] <= MaxDrawnPhaseCount && phaseCount[Black] <= MaxDrawnPhaseCount &&
+                               pos.pieceCount[makePiece(White, Pawn)] == 0 &&
+                               pos.pieceCount[makePiece(Black, Pawn)] == 0;
+    entry.staticEval = drawnMaterial ? 0 : score;
+    entry.inCheck = (attackedBy[them] & squareMasks[pos.kingSquare[us]].bit) != 0 ? 1 : 0;
+    entry.hasPieces = static_cast<uint8_t>(std::min<int32_t>(phaseCount[us], std::numeric_limits<uint8_t>::max()));
+
+    // The same values term by term, for the breakdown. Summing them in a loop
+    // here instead would keep the record in memory and slow the search, so
+    // the sums above are written out; a new term must join both places.
+    static_assert(EvalTermCount == 6, "every term is summed above and recorded here");
     terms.opening[MaterialTerm] = pos.openingScore;
     terms.endgame[MaterialTerm] = pos.endgameScore;
     terms.opening[PawnStructureTerm] = e.opening;
@@ -153,34 +180,14 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     terms.endgame[PiecesTerm] = white.mobilityEndgame + black.mobilityEndgame;
     terms.opening[KingAttackTerm] = white.kingAttack + black.kingAttack;
     terms.endgame[KingAttackTerm] = 0;
-    terms.opening[ShelterTerm] = 0;
+    terms.opening[ShelterTerm] = shelter;
     terms.endgame[ShelterTerm] = 0;
     terms.opening[PassedPawnTerm] = 0;
-    terms.endgame[PassedPawnTerm] = 0;
-    for (Colour c = White; c <= Black; ++c) {
-        terms.opening[ShelterTerm] += shelterTerm(pos, c, e);
-        terms.endgame[PassedPawnTerm] += passedTerm(pos, c, e.passedFiles[c], attackedBy, phaseCount[c ^ 1] == 0);
-    }
-
-    int32_t opening = 0;
-    int32_t endgame = 0;
-    for (int32_t t = 0; t < EvalTermCount; ++t) {
-        opening += terms.opening[t];
-        endgame += terms.endgame[t];
-    }
-    terms.phase = std::min(MaxPhase, phaseCount[White] + phaseCount[Black]);
-    terms.blended = (terms.phase * opening + (MaxPhase - terms.phase) * endgame) / MaxPhase;
+    terms.endgame[PassedPawnTerm] = passed;
+    terms.phase = phase;
+    terms.blended = blended;
     terms.whiteBonus = WhiteBonus;
-    int32_t score = terms.blended + terms.whiteBonus;
-    if (pos.sideToMove == Black) score = -score;
-
-    const Colour us = pos.sideToMove;
-    const Colour them = us ^ 1;
-    terms.drawnMaterial = phaseCount[White] <= MaxDrawnPhaseCount && phaseCount[Black] <= MaxDrawnPhaseCount &&
-                          pos.pieceCount[makePiece(White, Pawn)] == 0 && pos.pieceCount[makePiece(Black, Pawn)] == 0;
-    entry.staticEval = terms.drawnMaterial ? 0 : score;
-    entry.inCheck = (attackedBy[them] & squareMasks[pos.kingSquare[us]].bit) != 0 ? 1 : 0;
-    entry.hasPieces = static_cast<uint8_t>(std::min<int32_t>(phaseCount[us], std::numeric_limits<uint8_t>::max()));
+    terms.drawnMaterial = drawnMaterial;
     return (attackedBy[us] & squareMasks[pos.kingSquare[them]].bit) != 0;
 }
 
