@@ -31,8 +31,7 @@ constexpr const char* DiagramRule = " +---+---+---+---+---+---+---+---+";
 constexpr const char* DiagramFiles = "   a   b   c   d   e   f   g   h";
 constexpr const char* TableRule = "------------------------+----------+----------";
 
-// The position is copied before moves are made on it, so that not even the
-// free slots of the caller's repetition table change.
+// The commands read the position; the moves of a count are made on a copy.
 Position& scratchCopy(const Position& pos) {
     static Position scratch;  // large: kept out of the stack frame
     scratch = pos;

@@ -16,8 +16,10 @@
 namespace quendrel {
 
 // The deepest perft accepted. Far beyond what finishes in reasonable time
-// (depth 7 from the start position already takes minutes), but a whole
-// number up to it is a real request; anything larger is taken for a typo.
+// (from the start position depth 6 takes about two seconds, depth 7 most of
+// a minute, and each ply after that some thirty times as long), and the
+// engine reads no input until the count is done; but a whole number up to
+// it is a real request, and anything larger is taken for a typo.
 constexpr int32_t MaxPerftDepth = 20;
 
 // The depth that text names, or nullopt unless it is a plain whole number
