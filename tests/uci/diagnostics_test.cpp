@@ -1,52 +1,32 @@
 // The console commands "d", "eval" and "go perft" through the built program
 // over pipes, as a user at a terminal or a GUI's console window sends them.
 
-#include <gtest/gtest.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "board/makemove.h"
-#include "board/movetext.h"
 #include "eval/evaluate.h"
-#include "lib/referee.h"
-#include "lib/uci_process.h"
-#include "movegen/legal.h"
 #include "movegen/perft.h"
+#include "protocol_fixture.h"
 
 namespace quendrel::tooling {
 namespace {
 
-constexpr int64_t AnswerMs = 5000;
-
 constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
-class Console : public ::testing::Test {
+class Console : public Protocol {
 protected:
-    // The built program, or the command in QUENDREL_ENGINE_COMMAND.
-    static std::vector<std::string> command() {
-        const char* text = std::getenv("QUENDREL_ENGINE_COMMAND");
-        if (text != nullptr && *text != '\0') return splitCommandLine(text);
-        return {QUENDREL_BINARY};
-    }
-
-    Console() : engine(command()) {}
     void SetUp() override {
-        ASSERT_TRUE(engine.started()) << engine.startError();
+        Protocol::SetUp();
         ensureEngineTables();
     }
 
-    // Every line the command writes: a following isready marks the end.
+    // Every line the command writes, up to the readyok of a following isready.
     std::vector<std::string> answer(const std::string& line) {
         engine.send(line);
-        engine.send("isready");
-        std::vector<std::string> seen;
-        EXPECT_TRUE(engine.waitFor("readyok", AnswerMs, &seen)) << "no readyok after " << line;
-        if (!seen.empty()) seen.pop_back();
-        return seen;
+        return linesBeforeReady();
     }
 
     // The value of the line of "d" that starts with prefix ("Fen: " ...).
@@ -56,8 +36,6 @@ protected:
         ADD_FAILURE() << "no " << prefix << "line";
         return "";
     }
-
-    UciProcess engine;
 };
 
 Position loaded(const std::string& fen) {
@@ -252,11 +230,8 @@ TEST_F(Console, PerftLeavesThePositionAsItWas) {
     EXPECT_EQ(boardField("Fen: "), Kiwipete);
     EXPECT_EQ(boardField("Key: "), hexKey(loaded(Kiwipete)));
     // And a search still plays from it.
-    engine.send("go depth 3");
-    const auto best = engine.waitFor("bestmove", AnswerMs);
-    ASSERT_TRUE(best);
-    Position pos = loaded(Kiwipete);
-    EXPECT_NE(legalMoveFromText(pos, best->substr(9, best->find(' ', 9) - 9)), NoMove) << *best;
+    const std::string move = search("", "go depth 3");
+    EXPECT_TRUE(legalAfter(Kiwipete, {}, move)) << move;
 }
 
 TEST_F(Console, PerftDepthZeroCountsTheRoot) {
