@@ -342,6 +342,8 @@ function engineMoves() {
       : "wtime " + Math.round(remainingMs("w")) + " btime " + Math.round(remainingMs("b")) +
         " winc " + control.incMs + " binc " + control.incMs;
   clearThoughts();
+  // Analysis may have asked for several lines; a game needs only the best.
+  session.setOption("MultiPV", 1);
   page.turnStartedAt = performance.now();
   page.thinking = session.search({
     position: positionCommand(ply),

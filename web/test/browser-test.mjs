@@ -224,7 +224,7 @@ await step(`playing ${MovesToPlay} moves as White, each engine answer legal on t
     check(after.moves[before.ply].uci === move.from + move.to, "the page did not play " + move.from + move.to);
     const answer = after.moves[before.ply + 1];
     const bestmoves = after.log.filter((line) => line.startsWith("bestmove"));
-    check(bestmoves.at(-1) === "bestmove " + answer.uci, "page move " + answer.uci + " is not the engine's " + bestmoves.at(-1));
+    check(bestmoves.at(-1)?.split(" ")[1] === answer.uci, "page move " + answer.uci + " is not the engine's " + bestmoves.at(-1));
     check(legalIn(answer.before, answer.uci), "engine answer " + answer.uci + " illegal in " + answer.before);
     await boardShows(page, after.fen);
   }
