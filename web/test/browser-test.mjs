@@ -9,6 +9,8 @@
 // Without --bench-depth the full bench runs and must give the engine's
 // signature; with it, both builds run that depth and must agree.
 import { spawn, execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
 import { parseArgs } from "node:util";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -60,9 +62,9 @@ function legalIn(fen, word) {
 
 // ---- the server ----
 
-function startServer() {
+function startServer(site) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(root, "tools", "serve-web"), options.site, "--port", "0"], {
+    const server = spawn("python3", [path.join(root, "tools", "serve-web"), site, "--port", "0"], {
       stdio: ["ignore", "pipe", "inherit"],
     });
     server.stdout.setEncoding("utf8");
@@ -187,7 +189,7 @@ async function boardShows(page, fen) {
 
 // ---- the run ----
 
-const { server, url } = await startServer();
+const { server, url } = await startServer(options.site);
 const browser = await puppeteer.launch({
   executablePath: options.chromium,
   headless: true,
@@ -268,6 +270,22 @@ await step("screenshot", async () => {
   report.push("screenshot: " + options.screenshot);
 });
 
+await step("playing Black on a clock: the engine opens and its clock runs down", async () => {
+  await page.click('[data-mode-tab="play"]');
+  await page.select("#colour", "b");
+  await page.select("#time-control", "clock-1-0");
+  await page.click("#new-game");
+  await waitFor(page, () => window.quendrelPage.game.ply === 1 && window.quendrelPage.page.thinking === null, "White's first move");
+  const state = await pageState(page);
+  check(legalIn(new Chess().fen(), state.moves[0].uci), "engine opening " + state.moves[0].uci + " illegal");
+  await waitFor(page, () => /^White 0:[0-5]\d$/.test(document.getElementById("clock-top").textContent) &&
+      document.getElementById("clock-bottom").classList.contains("running"), "White's clock below 1:00 and Black's running");
+  await page.select("#colour", "w");
+  await page.select("#time-control", "move-1");
+  await page.click("#new-game");
+  await page.click('[data-mode-tab="analyse"]');
+});
+
 await step("a bad FEN is refused with a message; a good one is loaded", async () => {
   const before = await pageState(page);
   await page.$eval("#fen", (input) => { input.value = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1"; });
@@ -341,11 +359,13 @@ await step("no script errors on the page", async () => {
 
 // A browser without SharedArrayBuffer (the page served without isolation
 // headers) and an engine that cannot load both end in a message.
-async function failureMessage(intercept) {
+async function failureMessage(pageUrl, intercept) {
   const other = await browser.newPage();
-  await other.setRequestInterception(true);
-  other.on("request", (request) => intercept(request));
-  await other.goto(url, { waitUntil: "load" });
+  if (intercept) {
+    await other.setRequestInterception(true);
+    other.on("request", (request) => intercept(request));
+  }
+  await other.goto(pageUrl, { waitUntil: "load" });
   await other.waitForFunction(() => document.body.dataset.engine === "failed" && !document.getElementById("problem").hidden,
     { timeout: StepTimeoutMs });
   const text = await other.$eval("#problem", (e) => e.textContent);
@@ -354,7 +374,7 @@ async function failureMessage(intercept) {
 }
 
 await step("without cross-origin isolation the page says SharedArrayBuffer is missing", async () => {
-  const text = await failureMessage(async (request) => {
+  const text = await failureMessage(url, async (request) => {
     if (request.isNavigationRequest()) {
       const response = await fetch(request.url());
       request.respond({ status: 200, contentType: "text/html", body: await response.text() });
@@ -366,8 +386,20 @@ await step("without cross-origin isolation the page says SharedArrayBuffer is mi
 });
 
 await step("an engine that cannot load gives a message, not a hang", async () => {
-  const text = await failureMessage((request) => (request.url().endsWith(".wasm") ? request.abort() : request.continue()));
-  check(/failed|did not/.test(text), "message: " + text);
+  // The site with its WebAssembly file damaged, as by a broken upload.
+  const broken = fs.mkdtempSync(path.join(os.tmpdir(), "quendrel-broken-site-"));
+  fs.cpSync(options.site, broken, { recursive: true });
+  fs.writeFileSync(path.join(broken, "quendrel.wasm"), "not WebAssembly");
+  const brokenServer = await startServer(broken);
+  try {
+    const started = Date.now();
+    const text = await failureMessage(brokenServer.url);
+    check(/failed|did not/.test(text), "message: " + text);
+    report.push(`a damaged engine reported in ${Date.now() - started} ms: ${text}`);
+  } finally {
+    brokenServer.server.kill();
+    fs.rmSync(broken, { recursive: true, force: true });
+  }
 });
 
 await browser.close();
