@@ -5,7 +5,11 @@
 // writes each command into a ring of bytes in a SharedArrayBuffer instead
 // (web/src/line-queue.js), and these functions read that ring: asking
 // whether bytes wait is two atomic loads, and a blocking read sleeps in
-// Atomics.wait until the page writes.
+// Atomics.wait until the page writes. The other way, yielding to the event
+// loop with Asyncify, would rewrite every function on the path from the
+// command loop to the poll, the whole search, into a slower and larger one;
+// the queue leaves the search as the native build compiles it, at the price
+// of the page needing cross-origin isolation.
 //
 // Compiled only by Emscripten; elsewhere the file is empty.
 

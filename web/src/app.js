@@ -87,6 +87,7 @@ const page = {
   thinking: null, // the engine's search in Play
   analysing: false,
   lines: [], // the analysis lines shown, by MultiPV index
+  summaryDepth: null, // "depth/seldepth" of the last line with a PV
   lastBestMove: null,
   lastBench: null,
   uciokMs: null, // from creating the worker to the first uciok
@@ -117,9 +118,21 @@ function logTraffic(line) {
 
 // ---- showing the engine's thoughts ----
 
+function showSummary(info) {
+  const depth = page.summaryDepth ? "depth " + page.summaryDepth + " · " : "";
+  const nps = info.nps ? " · " + (info.nps / 1e6).toFixed(2) + " Mnps" : "";
+  $("search-summary").textContent = depth + (info.nodes ?? 0).toLocaleString("en") + " nodes" + nps;
+}
+
 function showInfo(line, ply) {
   const info = parseInfo(line);
   if (!info) return;
+  if (info.pv.length === 0 || info.depth === undefined) {
+    if (info.nodes !== undefined) showSummary(info);
+    return;
+  }
+  page.summaryDepth = info.depth + (info.seldepth ? "/" + info.seldepth : "");
+  showSummary(info);
   const fen = fenAt(ply);
   const side = sideAt(ply);
   page.lines[info.multipv - 1] = {
@@ -129,10 +142,6 @@ function showInfo(line, ply) {
     pv: info.pv,
   };
   if (info.multipv === 1 && !info.bound) game.scores[ply] = whiteScoreCp(info, side);
-  const nps = info.nps ? (info.nps / 1e6).toFixed(2) + " Mnps" : "";
-  $("search-summary").textContent =
-    "depth " + info.depth + (info.seldepth ? "/" + info.seldepth : "") + " · " +
-    (info.nodes ?? 0).toLocaleString("en") + " nodes · " + nps;
   renderLines();
   drawGraph();
 }
@@ -157,6 +166,7 @@ function renderLines() {
 
 function clearThoughts() {
   page.lines = [];
+  page.summaryDepth = null;
   renderLines();
   $("search-summary").textContent = "";
 }

@@ -1,8 +1,9 @@
 // Reading the engine's "info" lines and writing its moves for people.
 import { Chess } from "./vendor/chess.js/chess.js";
 
-// The fields of one "info ... pv ..." line, or null for lines without a
-// principal variation (current move, strings, hash fill).
+// The fields of one "info" line, or null for an "info string". A line
+// without a principal variation (the current move, the once-a-second
+// progress line) has an empty pv.
 export function parseInfo(line) {
   const words = line.trim().split(/\s+/);
   if (words[0] !== "info") return null;
@@ -27,7 +28,6 @@ export function parseInfo(line) {
       info[word] = Number(words[++i]);
     }
   }
-  if (info.pv.length === 0 || info.depth === undefined) return null;
   return info;
 }
 
