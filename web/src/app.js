@@ -11,7 +11,9 @@ import {
 import { missingFeature, runBench } from "./engine.js";
 import { EngineSession } from "./session.js";
 import { EvalGraph } from "./eval-graph.js";
-import { parseInfo, pvToSan, scoreText, uciToMove, moveToUci, whiteScoreCp } from "./uci-info.js";
+import { GameClock, formatClock } from "./clock.js";
+import { game, fenAt, sideAt, atEnd, replay, positionCommand, playMove, gameOverText } from "./game.js";
+import { parseInfo, pvToSan, scoreText, uciToMove, whiteScoreCp } from "./uci-info.js";
 
 const ClockTickMs = 100;
 const LogLines = 300;
@@ -28,62 +30,13 @@ const TimeControls = {
 
 const $ = (id) => document.getElementById(id);
 
-// ---- the game ----
-
-const game = {
-  startFen: DEFAULT_POSITION,
-  moves: [], // chess.js moves, each with its .before and .after FEN
-  ply: 0, // the position shown: after this many moves
-  scores: [], // White's score in centipawns of the position after each ply
-  result: null, // text once a played game has ended
-};
-
-const fenAt = (ply) => (ply === 0 ? game.startFen : game.moves[ply - 1].after);
-const sideAt = (ply) => fenAt(ply).split(" ")[1];
-const atEnd = () => game.ply === game.moves.length;
-
-// The whole game so far in chess.js, which then knows repetitions too.
-function replay(ply) {
-  const chess = new Chess(game.startFen);
-  for (const move of game.moves.slice(0, ply)) chess.move(move.san);
-  return chess;
-}
-
-function positionCommand(ply) {
-  const moves = game.moves.slice(0, ply).map(moveToUci);
-  return "fen " + game.startFen + (moves.length ? " moves " + moves.join(" ") : "");
-}
-
-// Plays move (chess.js form) in the position shown. A move other than the
-// game's next one replaces the rest of the game.
-function playMove(move) {
-  const chess = new Chess(fenAt(game.ply));
-  const played = chess.move(move);
-  const next = game.moves[game.ply];
-  if (!next || moveToUci(next) !== moveToUci(played)) {
-    game.moves = game.moves.slice(0, game.ply).concat(played);
-    game.scores = game.scores.slice(0, game.ply + 1);
-  }
-  game.ply += 1;
-}
-
-function gameOverText(chess) {
-  if (chess.isCheckmate()) return (chess.turn() === "w" ? "Black" : "White") + " wins by checkmate";
-  if (chess.isStalemate()) return "Draw by stalemate";
-  if (chess.isThreefoldRepetition()) return "Draw by repetition";
-  if (chess.isInsufficientMaterial()) return "Draw: insufficient material";
-  if (chess.isDrawByFiftyMoves()) return "Draw by the fifty-move rule";
-  return null;
-}
-
 // ---- page state ----
 
 const page = {
   mode: "", // "play" or "analyse", set at start-up
   humanColour: "w",
   control: TimeControls["move-1"],
-  clocks: { w: 0, b: 0 },
-  turnStartedAt: 0,
+  clock: new GameClock(),
   thinking: null, // the engine's search in Play
   analysing: false,
   lines: [], // the analysis lines shown, by MultiPV index
@@ -234,9 +187,13 @@ function onBoardInput(event) {
 // ---- moves, stepping and the move list ----
 
 function personMoves(move) {
-  if (page.mode === "play") chargeClock(page.humanColour);
+  if (page.mode === "play" && !page.clock.charge(page.humanColour)) {
+    endGame((page.humanColour === "w" ? "Black" : "White") + " wins on time");
+    updateBoard(false);
+    return;
+  }
   playMove(move);
-  afterPositionChange();
+  afterPositionChange(true);
 }
 
 function goToPly(ply) {
@@ -244,7 +201,8 @@ function goToPly(ply) {
   afterPositionChange();
 }
 
-function afterPositionChange() {
+// newTurn: a move was just played, so the side to move starts its turn.
+function afterPositionChange(newTurn = false) {
   updateBoard();
   renderMoves();
   drawGraph();
@@ -252,9 +210,9 @@ function afterPositionChange() {
   if (page.mode === "analyse") {
     if (page.analysing) startAnalysis();
   } else {
+    if (newTurn) page.clock.startTurn();
     checkGameEnd();
-    if (!game.result && atEnd() && sideAt(game.ply) !== page.humanColour) engineMoves();
-    page.turnStartedAt = performance.now();
+    if (!game.result && atEnd() && sideAt(game.ply) !== page.humanColour && !page.thinking) engineMoves();
   }
 }
 
@@ -287,24 +245,18 @@ function drawGraph() {
 
 // ---- Play ----
 
-function formatClock(ms) {
-  const total = Math.max(0, Math.ceil(ms / 1000));
-  return Math.floor(total / 60) + ":" + String(total % 60).padStart(2, "0");
-}
-
 function clockRunning() {
-  return page.mode === "play" && page.control.baseMs !== undefined && !game.result && atEnd();
+  return page.mode === "play" && page.clock.enabled && !game.result && atEnd();
 }
 
 function remainingMs(side) {
-  const running = clockRunning() && sideAt(game.ply) === side;
-  return page.clocks[side] - (running ? performance.now() - page.turnStartedAt : 0);
+  return page.clock.remaining(side, clockRunning() && sideAt(game.ply) === side);
 }
 
 function renderClocks() {
   const bottom = page.humanColour;
   const top = bottom === "w" ? "b" : "w";
-  const show = page.mode === "play" && page.control.baseMs !== undefined;
+  const show = page.mode === "play" && page.clock.enabled;
   for (const [id, side] of [["clock-top", top], ["clock-bottom", bottom]]) {
     const element = $(id);
     element.hidden = !show;
@@ -314,17 +266,10 @@ function renderClocks() {
   if (clockRunning()) {
     const side = sideAt(game.ply);
     if (remainingMs(side) <= 0) {
-      page.clocks[side] = 0;
+      page.clock.flag(side);
       endGame((side === "w" ? "Black" : "White") + " wins on time");
     }
   }
-}
-
-// Takes the time just used from side's clock and adds the increment.
-function chargeClock(side) {
-  if (page.control.baseMs === undefined) return;
-  page.clocks[side] -= performance.now() - page.turnStartedAt;
-  if (page.clocks[side] > 0) page.clocks[side] += page.control.incMs;
 }
 
 function endGame(text) {
@@ -346,6 +291,7 @@ function engineMoves() {
   const ply = game.ply;
   const side = sideAt(ply);
   const control = page.control;
+  page.clock.startTurn();
   const go =
     control.moveMs !== undefined
       ? "movetime " + control.moveMs
@@ -354,7 +300,6 @@ function engineMoves() {
   clearThoughts();
   // Analysis may have asked for several lines; a game needs only the best.
   session.setOption("MultiPV", 1);
-  page.turnStartedAt = performance.now();
   page.thinking = session.search({
     position: positionCommand(ply),
     go,
@@ -362,9 +307,11 @@ function engineMoves() {
     onMessage: (text) => showProblem("The engine says: " + text),
     onBestMove: (word) => {
       page.thinking = null;
-      if (game.result || game.ply !== ply || !atEnd()) return;
-      chargeClock(side);
-      if (control.baseMs !== undefined && page.clocks[side] <= 0) {
+      // The person may be looking at an earlier position: the answer still
+      // belongs to the end of the game, which is shown again.
+      if (game.result || game.moves.length !== ply) return;
+      game.ply = ply;
+      if (!page.clock.charge(side)) {
         endGame((side === "w" ? "Black" : "White") + " wins on time");
         return;
       }
@@ -377,7 +324,7 @@ function engineMoves() {
       }
       const score = game.scores[ply];
       if (score !== undefined && game.scores[ply + 1] === undefined) game.scores[ply + 1] = score;
-      afterPositionChange();
+      afterPositionChange(true);
     },
   });
   enableInput();
@@ -394,7 +341,7 @@ function newGame(fen = DEFAULT_POSITION) {
   game.result = null;
   page.humanColour = $("colour").value;
   page.control = TimeControls[$("time-control").value];
-  page.clocks = { w: page.control.baseMs ?? 0, b: page.control.baseMs ?? 0 };
+  page.clock.reset(page.control);
   board.setOrientation(page.humanColour === "w" ? COLOR.white : COLOR.black);
   clearThoughts();
   afterPositionChange();
@@ -456,7 +403,7 @@ function setMode(mode) {
   if (mode === "play") {
     game.result = null;
     game.moves = game.moves.slice(0, game.ply);
-    page.clocks = { w: page.control.baseMs ?? 0, b: page.control.baseMs ?? 0 };
+    page.clock.reset(page.control);
   }
   afterPositionChange();
 }

@@ -61,7 +61,7 @@ export class EngineSession {
       if (!this.searching) for (const resolve of this.idleWaiters.splice(0)) resolve();
     } else if (line.startsWith("info string ")) {
       const text = line.slice("info string ".length);
-      this.infoStrings.push(text);
+      if (this.readyWaiters.length > 0) this.infoStrings.push(text);
       const search = this.searches[0];
       if (search && !search.cancelled) search.onMessage(text);
     } else if (line.startsWith("info ")) {
