@@ -86,6 +86,10 @@ void helperLoop(Helper* h, int32_t index, uint64_t seen) {
 
 // Starts one more helper; false when the memory or the thread cannot be had.
 bool addHelper() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // Built for a browser without shared memory: no thread can be started.
+    return false;
+#endif
     try {
         auto h = std::make_unique<Helper>();
         h->ctx = std::make_unique<EngineContext>();
