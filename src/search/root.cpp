@@ -20,7 +20,6 @@ constexpr int32_t HashAgeCount = 32;
 constexpr int32_t RootStaticKeyDivisor = -10;
 // Iterations below this depth print nothing when they fail high.
 constexpr int32_t FailHighReportDepth = 3;
-constexpr bool SkipDepths = true;
 
 // Keeps, in legal-list order, the moves "go searchmoves" named; all of them
 // when it named none.
@@ -65,7 +64,7 @@ int32_t keyRootMoves(EngineContext& ctx, ScoredMove* list) {
 // skip every other depth, helpers 1, 5, 9... the odd depths and 3, 7, 11...
 // the even ones; even-numbered helpers, like the main thread, skip none.
 bool skipsDepth(int32_t helperIndex, int32_t depth) {
-    return SkipDepths && helperIndex % 2 == 1 && depth >= 3 && (depth + helperIndex / 2) % 2 == 1;
+    return helperIndex % 2 == 1 && depth >= 3 && (depth + helperIndex / 2) % 2 == 1;
 }
 
 int32_t nextIteration(const EngineContext& ctx, int32_t i) {
