@@ -1,6 +1,5 @@
 #include "search/tt.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,13 +21,11 @@ constexpr int32_t FlagsShift = 56;
 
 // Other threads read and write the same words: each is moved whole. No
 // ordering is needed beyond that; the key XOR data check catches a mix.
-uint64_t loadWord(const uint64_t& word) {
-    return std::atomic_ref<uint64_t>(const_cast<uint64_t&>(word)).load(std::memory_order_relaxed);
-}
+// (The compilers' atomic built-ins: std::atomic_ref is missing from the
+// browser build's standard library.)
+uint64_t loadWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
 
-void storeWord(uint64_t& word, uint64_t value) {
-    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
-}
+void storeWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
 
 void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t flags) {
     saveSlot(slot, HashEntry{key, score, move, depth, flags});
