@@ -246,7 +246,7 @@ Move findBestMove(EngineContext& ctx) {
             // A mate "go mate" asked for ends the search, and its line is
             // the last one the GUI sees.
             const bool mateFound = mateLimitReached(ctx, v);
-            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, NoMove});
+            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, result});
             if (mateFound) break;
         } else if (v <= alpha && alpha != -MateScore) {
             // Fail low: the expected move is in trouble. Open the window
@@ -259,7 +259,9 @@ Move findBestMove(EngineContext& ctx) {
                 ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs, ctx.plannedBudgetMs);
             }
         } else {
-            printInfo(ctx, ctx.startTimeMs, v, i);
+            // The line starts from this thread's own move: helper threads
+            // may have stored another one for the root meanwhile.
+            printInfo(ctx, ctx.startTimeMs, v, i, {Exact, 0, ctx.rootBestMove});
             result = ctx.rootBestMove;
             last = {result, v, Exact};
             lastDepth = i;
