@@ -346,13 +346,14 @@ TEST(NullMove, PassesTheTurnAndRestores) {
 }
 
 TEST(CastleMask, CornersAndKingSquares) {
+    const Position pos = loadFen(StartFen);
     const struct {
         Square s;
         uint8_t mask;
     } cases[] = {{0, 13}, {4, 12}, {7, 14}, {56, 7}, {60, 3}, {63, 11}};
     int32_t special = 0;
-    for (const auto& c : cases) EXPECT_EQ(castleMask[c.s], c.mask) << c.s;
-    for (Square s = 0; s < 64; ++s) special += castleMask[s] != 15;
+    for (const auto& c : cases) EXPECT_EQ(pos.castling.rightsKept[c.s], c.mask) << c.s;
+    for (Square s = 0; s < 64; ++s) special += pos.castling.rightsKept[s] != 15;
     EXPECT_EQ(special, 6);
 }
 
