@@ -32,6 +32,7 @@ struct EngineContext {
     int64_t startTimeUs = 0;  // the same instant, for the budget tests
     Move killers[MaxPly][2];
     uint8_t hashAge = 0;
+    bool chess960 = false;  // positions are loaded under Chess960 castling rules
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
     bool quitRequested = false;     // "quit" arrived during a search

@@ -12,6 +12,7 @@
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "uci/chess960_option.h"
 #include "uci/input.h"
 #include "uci/limits.h"
 #include "board/movetext.h"
@@ -200,6 +201,7 @@ void sendIdentity() {
     sendLine(std::string("id author ") + EngineAuthor);
     sendLine("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min " +
              std::to_string(MinHashMb) + " max " + std::to_string(MaxHashMb));
+    sendLine(Chess960OptionLine);
     sendLine("uciok");
 }
 
@@ -211,9 +213,10 @@ std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens) {
     return std::clamp(*value, MinHashMb, MaxHashMb);
 }
 
-void setOption(EngineContext&, const std::vector<std::string>& tokens) {
+void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
     const OptionLine option = parseOptionLine(tokens);
-    if (!caseInsensitiveEqual(option.name, "Hash")) return;  // the only option
+    if (caseInsensitiveEqual(option.name, "UCI_Chess960")) return setChess960Option(ctx, option.value);
+    if (!caseInsensitiveEqual(option.name, "Hash")) return;  // no other options
     const auto megabytes = hashOptionMb(tokens);
     if (!megabytes) {
         sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
@@ -240,12 +243,12 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
     }
     const bool startpos = tokens[1] == "startpos";
     if (startpos) {
-        setStartPosition(scratch);
+        setStartPosition(scratch, ctx.chess960);
         next = 2;
     } else if (tokens[1] == "fen") {
         next = 2;
         while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
-        const FenResult result = parseFen(scratch, joinTokens(tokens, 2, next));
+        const FenResult result = parseFen(scratch, joinTokens(tokens, 2, next), ctx.chess960);
         if (!result.ok) {
             sendInfo("invalid fen (" + result.error + "); position unchanged");
             return;

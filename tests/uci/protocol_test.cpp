@@ -107,7 +107,8 @@ bool legalAfter(const std::string& fen, const std::vector<std::string>& moves, c
 TEST_F(Protocol, IdentifiesItself) {
     engine.send("uci");
     const char* expected[] = {"id name Quendrel v2.20 x64", "id author Tolvane",
-                              "option name Hash type spin default 32 min 1 max 8192", "uciok"};
+                              "option name Hash type spin default 32 min 1 max 8192",
+                              "option name UCI_Chess960 type check default false", "uciok"};
     for (const char* line : expected) EXPECT_EQ(nextLine(), line);
     EXPECT_TRUE(linesBeforeReady().empty());
 }

@@ -1,0 +1,37 @@
+#include "uci/chess960_option.h"
+
+#include <cctype>
+
+#include "core/output.h"
+
+namespace quendrel {
+
+namespace {
+
+// A check option's value: "true" or "false" in any case, else nullopt.
+std::optional<bool> readCheckValue(const std::string& text) {
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "true") return true;
+    if (lower == "false") return false;
+    return std::nullopt;
+}
+
+}  // namespace
+
+void setChess960Option(EngineContext& ctx, const std::optional<std::string>& value) {
+    const std::optional<bool> on = value ? readCheckValue(*value) : std::nullopt;
+    if (!on) {
+        sendLine("info string UCI_Chess960 needs true or false, not '" + value.value_or("") + "'; it stays " +
+                 (ctx.chess960 ? "true" : "false"));
+        return;
+    }
+    if (*on == ctx.chess960) return;
+    ctx.chess960 = *on;
+    // The castling moves of a position are coded for the rules it was
+    // loaded under; the position is read again so that its moves are
+    // written the new way.
+    parseFen(ctx.position, toFen(ctx.position), ctx.chess960);
+}
+
+}  // namespace quendrel
