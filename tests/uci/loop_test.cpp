@@ -70,6 +70,7 @@ TEST_F(LoopTest, IdentifiesItselfAndAnswersOnlyKnownCommands) {
               "id name Quendrel v2.20 x64\n"
               "id author Tolvane\n"
               "option name Hash type spin default 32 min 1 max 8192\n"
+              "option name UCI_Chess960 type check default false\n"
               "uciok\n"
               "readyok\n"
               "readyok\n");
