@@ -168,7 +168,7 @@ inline CommandOutcome runCommand(EngineContext& ctx, const std::string& line, Re
         return CommandOutcome{false, "after " + inQuotes(line) + ": " + what};
     };
     if (auto fault = checkConsistency(ctx.position); !fault.empty()) return fail(fault);
-    if (auto fault = checkPlayable(ctx.position); !fault.empty()) return fail("the position has " + fault);
+    if (auto fault = checkPlayable(ctx.position, ctx.chess960); !fault.empty()) return fail("the position has " + fault);
     if (canCaptureKing(ctx.position)) return fail("the side to move can capture the king");
     if (word == "go") {
         if (ctx.currentPly != ctx.plyStack) return fail("the search did not return to the first ply");
