@@ -1,8 +1,7 @@
 #include "uci/chess960_option.h"
 
-#include <cctype>
-
 #include "core/output.h"
+#include "uci/options.h"
 
 namespace quendrel {
 
@@ -10,10 +9,8 @@ namespace {
 
 // A check option's value: "true" or "false" in any case, else nullopt.
 std::optional<bool> readCheckValue(const std::string& text) {
-    std::string lower = text;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == "true") return true;
-    if (lower == "false") return false;
+    if (caseInsensitiveEqual(text, "true")) return true;
+    if (caseInsensitiveEqual(text, "false")) return false;
     return std::nullopt;
 }
 

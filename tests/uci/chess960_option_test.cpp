@@ -25,7 +25,7 @@ TEST_F(Chess960Option, ValuesInAnyCaseAndRefusals) {
         {"setoption name UCI_Chess960 value yes", true, true, true},
         {"setoption name UCI_Chess960 value 1", false, false, true},
         {"setoption name UCI_Chess960", true, true, true},
-        {"setoption name UCI_Chess 960 value true", false, false, false},  // another name
+        {"setoption name UCI_Chess 960 value true", false, false, true},  // an unknown name
     };
     for (const auto& c : cases) {
         ctx->chess960 = c.before;
