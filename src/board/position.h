@@ -34,11 +34,11 @@ struct Position {
     int32_t epSquare;  // square passed over by the last double step, or NoSquare
     int32_t kingSquare[2];
     int32_t castleRights;
-    CastlingRules castling;  // fixed by the loader, kept through every move
     uint64_t hashKey;
     uint64_t pawnKey;
     int32_t openingScore;  // piece-square sums, white positive
     int32_t endgameScore;
+    CastlingRules castling;  // fixed by the loader, kept through every move
     RepetitionTable repetitions;
 };
 
