@@ -46,7 +46,8 @@ TEST(SelfPlay, FastGamesEndByTheRules) {
 
 // Chess960 from start positions where castling takes the king far, keeps it
 // on its square, or swaps it with its rook: every castling the engines play
-// is refereed under the same rules.
+// is refereed under the same rules. What is asserted is that no move is
+// refused and no engine fails; the clock handling is the test above's.
 TEST(SelfPlay, Chess960GamesEndByTheRules) {
     const char* starts[] = {
         "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
@@ -66,7 +67,7 @@ TEST(SelfPlay, Chess960GamesEndByTheRules) {
     for (int32_t game = 0; game < GamesPlayed; ++game) {
         config.startFen = starts[game];
         const GameRecord r = playGame(engines[game % 2], engines[1 - game % 2], config);
-        EXPECT_LT(r.loser, 0) << "game " << game << ": " << describe(r);
+        EXPECT_FALSE(isFault(r.reason)) << "game " << game << ": " << describe(r);
         EXPECT_NE(r.reason, EndReason::BadOpening);
         EXPECT_GT(r.moves.size(), 0u) << "game " << game;
     }
