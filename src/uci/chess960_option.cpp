@@ -31,4 +31,12 @@ void setChess960Option(EngineContext& ctx, const std::optional<std::string>& val
     parseFen(ctx.position, toFen(ctx.position), ctx.chess960);
 }
 
+void reportRightsOnlyChess960Keeps(const EngineContext& ctx, const std::string& fen, const Position& loaded) {
+    if (ctx.chess960) return;
+    static Position chess960;  // large: kept out of the stack frame
+    if (!parseFen(chess960, fen, true).ok || chess960.castleRights == loaded.castleRights) return;
+    sendLine("info string castling rights that only the Chess960 rules allow are dropped (UCI_Chess960 true keeps "
+             "them)");
+}
+
 }  // namespace quendrel

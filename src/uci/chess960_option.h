@@ -19,4 +19,9 @@ inline constexpr const char* Chess960OptionLine = "option name UCI_Chess960 type
 // value changes nothing and says so.
 void setChess960Option(EngineContext& ctx, const std::optional<std::string>& value);
 
+// With the option off, a FEN whose castling rights only the Chess960 rules
+// keep (a king off e1/e8, rooks off the corners) loses them: an info string
+// says so, since the GUI most likely meant Chess960.
+void reportRightsOnlyChess960Keeps(const EngineContext& ctx, const std::string& fen, const Position& loaded);
+
 }  // namespace quendrel

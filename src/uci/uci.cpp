@@ -14,6 +14,7 @@
 #include "search/report.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "uci/chess960_option.h"
 #include "uci/input.h"
 #include "uci/limits.h"
 #include "uci/options.h"
@@ -224,11 +225,13 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
     } else if (tokens[1] == "fen") {
         next = 2;
         while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
-        const FenResult result = parseFen(scratch, joinTokens(tokens, 2, next), ctx.chess960);
+        const std::string fen = joinTokens(tokens, 2, next);
+        const FenResult result = parseFen(scratch, fen, ctx.chess960);
         if (!result.ok) {
             sendInfo("invalid fen (" + result.error + "); position unchanged");
             return;
         }
+        reportRightsOnlyChess960Keeps(ctx, fen, scratch);
     } else {
         sendInfo("position needs startpos or fen, not " + tokens[1] + "; position unchanged");
         return;

@@ -42,8 +42,13 @@ TEST_F(Chess960Option, ValuesInAnyCaseAndRefusals) {
 TEST_F(Chess960Option, PositionsAndMovesFollowTheSetting) {
     const char* line = "position fen 1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1 moves g1b1";
     // Under the standard rules the king on g1 has no rights and g1b1 is no move.
-    EXPECT_EQ(run(line).rfind("info string illegal move g1b1", 0), 0u);
+    EXPECT_EQ(run(line),
+              "info string castling rights that only the Chess960 rules allow are dropped (UCI_Chess960 true keeps "
+              "them)\n"
+              "info string illegal move g1b1 refused; the moves after it are ignored\n");
     EXPECT_EQ(fen(), "1r4kr/8/8/8/8/8/8/1R4KR w - - 0 1");
+    // Shredder-FEN letters for the standard squares need no Chess960 rules.
+    EXPECT_EQ(run("position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"), "");
 
     run("setoption name UCI_Chess960 value true");
     EXPECT_EQ(run(line), "");
