@@ -57,6 +57,13 @@ TEST_F(Chess960Option, PositionsAndMovesFollowTheSetting) {
     EXPECT_EQ(fen(), "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQ1RK1 b kq - 0 1");
 }
 
+TEST_F(Chess960Option, GoPerftCountsUnderTheChess960Rules) {
+    run("setoption name UCI_Chess960 value true");
+    run("position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9");
+    const std::string out = run("go perft 3");
+    EXPECT_NE(out.find("\nNodes searched: 12189\n"), std::string::npos) << out;
+}
+
 TEST_F(Chess960Option, SwitchingRewritesTheCurrentPositionsCastling) {
     run("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6");
     EXPECT_EQ(moveToText(textToMove(ctx->position, "e1g1")), "e1g1");
