@@ -69,6 +69,16 @@ bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(me
 
 void clearHash() { std::memset(transpositionTable.entries, 0, hashBytes()); }
 
+int32_t hashFullPermille(uint8_t age) {
+    constexpr int32_t Sample = 1000;
+    int32_t used = 0;
+    for (int32_t i = 0; i < Sample; ++i) {
+        const HashEntry& slot = transpositionTable.entries[i];
+        if (slot.key != 0 && entryAge(slot) == age) ++used;
+    }
+    return used;
+}
+
 const HashEntry* probeHash(uint64_t key) {
     const HashEntry* bucket = transpositionTable.entries + (key & transpositionTable.indexMask);
     for (int32_t i = 0; i < BucketSlots; ++i) {
