@@ -14,6 +14,7 @@
 #include "search/report.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "uci/diagnostics.h"
 #include "uci/input.h"
 #include "uci/limits.h"
 #include "uci/options.h"
@@ -252,6 +253,7 @@ void startNewGame(EngineContext& ctx) {
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    if (goPerft(ctx.position, tokens)) return;
     const GoParameters params = parseGoParameters(tokens);
     for (const std::string& warning : params.warnings) sendInfo(warning);
     setSearchLimits(ctx, params);
@@ -294,6 +296,10 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
         startNewGame(ctx);
     } else if (word == "go") {
         go(ctx, tokens);
+    } else if (word == "d") {
+        showBoard(ctx.position);
+    } else if (word == "eval") {
+        showEvaluation(ctx.position);
     } else if (word == "quit") {
         return false;
     }
