@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "core/memory.h"
 #include "core/types.h"
 
 namespace quendrel {
@@ -29,10 +30,13 @@ inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
 inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
 
 struct TranspositionTable {
-    unsigned char* block = nullptr;
+    SystemBlock block;  // zero-filled pages from the system, mapped as touched
     HashEntry* entries = nullptr;
     int32_t log2Bytes = 0;
     uint64_t indexMask = 0;
+    // False while the table is as the system gave it (all zero): clearing it
+    // then has nothing to do, and does not touch a page.
+    bool written = false;
 };
 
 extern TranspositionTable transpositionTable;
@@ -45,7 +49,7 @@ constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
 void allocateHash();
 // Rounds up to a power of two. On a failed allocation the old table stays
-// and false is returned.
+// and false is returned. The new table's memory is not touched here.
 bool resizeHash(int32_t megabytes);
 void clearHash();
 
