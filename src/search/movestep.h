@@ -4,7 +4,9 @@
 // mover's king attacked), search the child, step back and take it back.
 
 #include "board/makemove.h"
+#include "eval/pawns.h"
 #include "search/context.h"
+#include "search/tt.h"
 
 namespace quendrel {
 
@@ -13,9 +15,13 @@ constexpr int32_t OnePly = 8;
 
 // On true the move is made and currentPly has advanced to the child's
 // entry, which holds its evaluation. On false nothing has changed: the move
-// was a castling through check, or left the own king attacked.
-inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo) {
+// was a castling through check, or left the own king attacked. With
+// probesTable the child's table bucket is fetched while it is evaluated; a
+// changed pawn structure's cache slot is fetched while the pieces are.
+inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo, bool probesTable = false) {
     if (!makeMove(ctx.position, m, undo)) return false;
+    if (probesTable) prefetchHash(ctx.position.hashKey);
+    if (ctx.position.pawnKey != undo.pawnKey) prefetchPawns(ctx.position.pawnKey);
     ++ctx.currentPly;
     if (evaluate(ctx.position, *ctx.currentPly)) {
         --ctx.currentPly;

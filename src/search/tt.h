@@ -54,6 +54,11 @@ bool resizeHash(int32_t megabytes);
 void clearHash();
 
 const HashEntry* probeHash(uint64_t key);
+// Starts loading the key's bucket into the cache, so that a probe soon after
+// does not wait for memory.
+inline void prefetchHash(uint64_t key) {
+    __builtin_prefetch(transpositionTable.entries + (key & transpositionTable.indexMask));
+}
 // Depths outside 0..255 are clamped into the 8-bit field.
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
 
