@@ -121,15 +121,32 @@ inline std::string checkReplies(EngineContext& ctx, const std::string& word, int
     if (word == "go") {
         if (lines.empty() || !startsWith(lines.back(), "bestmove ")) return "\"go\" not closed by \"bestmove\"";
         --otherLines;
-        const std::string_view moveText = lines.back().substr(9);
+        // "bestmove <move>", then " ponder <reply>" when the line has a reply.
+        std::string_view moveText = std::string_view(lines.back()).substr(9);
+        std::string_view ponderText;
+        if (const size_t space = moveText.find(' '); space != std::string_view::npos) {
+            if (moveText.substr(space, 8) != " ponder ") return inQuotes(lines.back()) + " has a stray word";
+            ponderText = moveText.substr(space + 8);
+            moveText = moveText.substr(0, space);
+        }
         Move legal[MaxMoves];
         const int32_t n = generateLegalMoves(ctx.position, legal);
         if (moveText == "a1a1") {
             if (n > 0 && depth > 0) return "\"bestmove a1a1\" with " + std::to_string(n) + " legal moves";
+            if (!ponderText.empty()) return inQuotes(lines.back()) + " ponders without a move";
         } else {
             const Move m = textToMove(ctx.position, moveText);
             if (m == NoMove || std::find(legal, legal + n, m) == legal + n || moveToText(m) != moveText) {
                 return inQuotes(lines.back()) + " is not a legal move";
+            }
+            if (!ponderText.empty()) {
+                Position after = ctx.position;
+                UndoRecord undo;
+                makeMove(after, m, undo);
+                const Move reply = textToMove(after, ponderText);
+                if (reply == NoMove || moveToText(reply) != ponderText) {
+                    return inQuotes(lines.back()) + ": the ponder move is not legal after the best move";
+                }
             }
         }
     }

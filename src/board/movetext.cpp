@@ -9,11 +9,6 @@ namespace {
 constexpr char PromotionLetters[] = "nbrq";
 constexpr int32_t NoPromotionIndex = -1;
 
-void appendSquare(std::string& text, Square s) {
-    text += static_cast<char>('a' + fileOf(s));
-    text += static_cast<char>('1' + rankOf(s));
-}
-
 // The square named by a file letter and a rank digit, or NoSquare.
 Square readSquare(char file, char rank) {
     if (file < 'a' || file > 'h' || rank < '1' || rank > '8') return NoSquare;
@@ -32,11 +27,12 @@ int32_t promotionIndexOf(char letter) {
 
 }  // namespace
 
+std::string squareToText(Square s) {
+    return std::string{static_cast<char>('a' + fileOf(s)), static_cast<char>('1' + rankOf(s))};
+}
+
 std::string moveToText(Move m) {
-    std::string text;
-    text.reserve(5);
-    appendSquare(text, moveFrom(m));
-    appendSquare(text, moveTo(m));
+    std::string text = squareToText(moveFrom(m)) + squareToText(moveTo(m));
     if (moveKind(m) == Promotion) text += PromotionLetters[m >> 14];
     return text;
 }

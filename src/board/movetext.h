@@ -12,6 +12,9 @@ namespace quendrel {
 
 std::string moveToText(Move m);
 
+// "a1" .. "h8".
+std::string squareToText(Square s);
+
 // The legal move of the position that the text names, or NoMove when the
 // text names none (bad squares, bad promotion letter, not legal here).
 Move textToMove(const Position& pos, std::string_view text);

@@ -52,13 +52,17 @@ constexpr const char* cpuFeatures[] = {
     return "x86-64";
 #elif defined(__aarch64__)
     return "aarch64";
+#elif defined(__wasm__)
+    return "wasm32";
 #else
     return "unknown-cpu";
 #endif
 }
 
 constexpr const char* operatingSystem() {
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+    return "browser";
+#elif defined(_WIN32)
     return "windows";
 #elif defined(__APPLE__)
     return "macos";

@@ -13,11 +13,10 @@ namespace quendrel {
 
 namespace {
 
-// Game phase: minor pieces 1, rooks 2, queens 4, summed over both sides; 24
-// is the full opening set and anything beyond counts as 24.
+// Game phase: minor pieces 1, rooks 2, queens 4, summed over both sides;
+// anything beyond the full opening set counts as MaxPhase.
 constexpr int32_t RookPhase = 2;
 constexpr int32_t QueenPhase = 4;
-constexpr int32_t MaxPhase = 24;
 
 // The side to move has the initiative; scored as a fixed bonus for white.
 constexpr int32_t WhiteBonus = 30;
@@ -66,7 +65,7 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
 // King shelter of colour c (opening half): the shelter of the king's zone,
 // averaged with the better wing it may still castle to; and the penalty for a
 // king that has lost a right while its rook is stuck behind it.
-int32_t shelterTerm(const Position& pos, Colour c, const PawnEntry& e) {
+[[gnu::always_inline]] inline int32_t shelterTerm(const Position& pos, Colour c, const PawnEntry& e) {
     const Square k = pos.kingSquare[c];
     const Bitboard backRank = c == White ? Rank1 : Rank8;
     const Bitboard kingBit = squareMasks[k].bit;
@@ -90,8 +89,8 @@ int32_t shelterTerm(const Position& pos, Colour c, const PawnEntry& e) {
 
 // Passed pawns of colour c (endgame half). Every own pawn on a file that holds
 // a passed pawn takes part.
-int32_t passedTerm(const Position& pos, Colour c, uint8_t passedFiles, const Bitboard attackedBy[2],
-                   bool opponentBare) {
+[[gnu::always_inline]] inline int32_t passedTerm(const Position& pos, Colour c, uint8_t passedFiles,
+                                                 const Bitboard attackedBy[2], bool opponentBare) {
     const Colour them = c ^ 1;
     const Square ownKing = pos.kingSquare[c];
     const Square theirKing = pos.kingSquare[them];
@@ -123,12 +122,12 @@ int32_t passedTerm(const Position& pos, Colour c, uint8_t passedFiles, const Bit
     return colourSign(c, term);
 }
 
-}  // namespace
-
-bool evaluate(const Position& pos, PlyEntry& entry) {
+// Every evaluation runs through here, so the breakdown comes from the very
+// values the score is summed from. Inlined into both callers: in the
+// search's, the breakdown is a local nobody reads, whose stores the compiler
+// drops, so taking the score apart costs the search nothing.
+[[gnu::always_inline]] inline bool evaluateInto(const Position& pos, PlyEntry& entry, EvalBreakdown& terms) {
     const int32_t phaseCount[2] = {phaseOf(pos, White), phaseOf(pos, Black)};
-    int32_t opening = pos.openingScore;
-    int32_t endgame = pos.endgameScore;
 
     // Pawn captures: white towards the eighth rank, black towards the first.
     const Bitboard whitePawns = pieces(pos, White, Pawn);
@@ -140,21 +139,24 @@ bool evaluate(const Position& pos, PlyEntry& entry) {
     const Bitboard kingZone[2] = {squareMasks[pos.kingSquare[White]].kingAttacks,
                                   squareMasks[pos.kingSquare[Black]].kingAttacks};
 
-    evalPieces(pos, White, attackedBy, kingZone, opening, endgame);
-    evalPieces(pos, Black, attackedBy, kingZone, opening, endgame);
+    const PieceScore white = evalPieces(pos, White, attackedBy, kingZone);
+    const PieceScore black = evalPieces(pos, Black, attackedBy, kingZone);
     attackedBy[White] |= kingZone[White];
     attackedBy[Black] |= kingZone[Black];
-
     const PawnEntry& e = probePawns(pos);
-    opening += e.opening;
-    endgame += e.endgame;
-    for (Colour c = White; c <= Black; ++c) {
-        opening += shelterTerm(pos, c, e);
-        endgame += passedTerm(pos, c, e.passedFiles[c], attackedBy, phaseCount[c ^ 1] == 0);
-    }
 
+    int32_t shelter = 0;
+    int32_t passed = 0;
+    for (Colour c = White; c <= Black; ++c) {
+        shelter += shelterTerm(pos, c, e);
+        passed += passedTerm(pos, c, e.passedFiles[c], attackedBy, phaseCount[c ^ 1] == 0);
+    }
+    const int32_t opening = pos.openingScore + e.opening + white.mobilityOpening + black.mobilityOpening +
+                            white.kingAttack + black.kingAttack + shelter;
+    const int32_t endgame = pos.endgameScore + e.endgame + white.mobilityEndgame + black.mobilityEndgame + passed;
     const int32_t phase = std::min(MaxPhase, phaseCount[White] + phaseCount[Black]);
-    int32_t score = (phase * opening + (MaxPhase - phase) * endgame) / MaxPhase + WhiteBonus;
+    const int32_t blended = (phase * opening + (MaxPhase - phase) * endgame) / MaxPhase;
+    int32_t score = blended + WhiteBonus;
     if (pos.sideToMove == Black) score = -score;
 
     const Colour us = pos.sideToMove;
@@ -165,7 +167,39 @@ bool evaluate(const Position& pos, PlyEntry& entry) {
     entry.staticEval = drawnMaterial ? 0 : score;
     entry.inCheck = (attackedBy[them] & squareMasks[pos.kingSquare[us]].bit) != 0 ? 1 : 0;
     entry.hasPieces = static_cast<uint8_t>(std::min<int32_t>(phaseCount[us], std::numeric_limits<uint8_t>::max()));
+
+    // The same values term by term, for the breakdown. Summing them in a loop
+    // here instead would keep the record in memory and slow the search, so
+    // the sums above are written out; a new term must join both places.
+    static_assert(EvalTermCount == 6, "every term is summed above and recorded here");
+    terms.opening[MaterialTerm] = pos.openingScore;
+    terms.endgame[MaterialTerm] = pos.endgameScore;
+    terms.opening[PawnStructureTerm] = e.opening;
+    terms.endgame[PawnStructureTerm] = e.endgame;
+    terms.opening[PiecesTerm] = white.mobilityOpening + black.mobilityOpening;
+    terms.endgame[PiecesTerm] = white.mobilityEndgame + black.mobilityEndgame;
+    terms.opening[KingAttackTerm] = white.kingAttack + black.kingAttack;
+    terms.endgame[KingAttackTerm] = 0;
+    terms.opening[ShelterTerm] = shelter;
+    terms.endgame[ShelterTerm] = 0;
+    terms.opening[PassedPawnTerm] = 0;
+    terms.endgame[PassedPawnTerm] = passed;
+    terms.phase = phase;
+    terms.blended = blended;
+    terms.whiteBonus = WhiteBonus;
+    terms.drawnMaterial = drawnMaterial;
     return (attackedBy[us] & squareMasks[pos.kingSquare[them]].bit) != 0;
+}
+
+}  // namespace
+
+bool evaluate(const Position& pos, PlyEntry& entry) {
+    EvalBreakdown unused;
+    return evaluateInto(pos, entry, unused);
+}
+
+bool evaluate(const Position& pos, PlyEntry& entry, EvalBreakdown& breakdown) {
+    return evaluateInto(pos, entry, breakdown);
 }
 
 }  // namespace quendrel

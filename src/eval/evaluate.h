@@ -20,4 +20,35 @@ struct PlyEntry {
 // illegal); the entry is filled all the same.
 bool evaluate(const Position& pos, PlyEntry& entry);
 
+// The terms the two halves are summed from.
+enum EvalTerm : int32_t {
+    MaterialTerm,       // material and piece-square placement
+    PawnStructureTerm,  // isolated, weak, doubled, passed and candidate pawns
+    PiecesTerm,         // mobility, rook files, the bishop pair
+    KingAttackTerm,     // pressure on the squares around the enemy king
+    ShelterTerm,        // the pawns in front of the own king
+    PassedPawnTerm,     // how free and how well escorted passed pawns run
+    EvalTermCount,
+};
+
+// The game phase runs from 0 (pawns and kings only) to this, the full
+// opening set of pieces; it is the opening half's share of the blend.
+constexpr int32_t MaxPhase = 24;
+
+// One evaluation taken apart, in white's view and the score's units. The
+// halves are the sums of their terms; blended is
+// (phase * opening + (MaxPhase - phase) * endgame) / MaxPhase, rounded
+// toward zero; the score is blended + whiteBonus, or 0 when drawnMaterial.
+struct EvalBreakdown {
+    int32_t opening[EvalTermCount];
+    int32_t endgame[EvalTermCount];
+    int32_t phase;
+    int32_t blended;
+    int32_t whiteBonus;
+    bool drawnMaterial;  // no pawns and at most one minor piece a side
+};
+
+// The same evaluation, also filling the breakdown of its score.
+bool evaluate(const Position& pos, PlyEntry& entry, EvalBreakdown& breakdown);
+
 }  // namespace quendrel

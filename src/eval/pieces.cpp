@@ -58,8 +58,7 @@ inline void scoreAttacks(Bitboard a, Bitboard own, Bitboard zone, const PieceWei
 
 }  // namespace
 
-void evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
-                int32_t& opening, int32_t& endgame) {
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2]) {
     const Colour them = us ^ 1;
     const Bitboard own = pos.byColour[us];
     const Bitboard occ = occupancy(pos);
@@ -122,8 +121,7 @@ void evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bi
     const int32_t kingAttack = sums.weight * KingAttackScale[attackers] / KingAttackDivisor;
 
     attackedBy[us] = attacks;
-    opening += colourSign(us, sums.mobOpen + kingAttack);
-    endgame += colourSign(us, sums.mobEnd);
+    return {colourSign(us, sums.mobOpen), colourSign(us, sums.mobEnd), colourSign(us, kingAttack)};
 }
 
 }  // namespace quendrel

@@ -9,9 +9,16 @@ namespace quendrel {
 
 extern const int32_t KingAttackScale[16];
 
+// One colour's piece terms, in white's view (black's are negative). The king
+// attack counts in the opening half only.
+struct PieceScore {
+    int32_t mobilityOpening;  // mobility, rook files and the bishop pair
+    int32_t mobilityEndgame;
+    int32_t kingAttack;
+};
+
 // attackedBy[us] comes in with our pawn attacks and leaves with our piece
-// attacks added. opening/endgame are white-view accumulators.
-void evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
-                int32_t& opening, int32_t& endgame);
+// attacks added.
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2]);
 
 }  // namespace quendrel

@@ -1,17 +1,14 @@
 #include "search/checkpoint.h"
 
 #include "core/clock.h"
+#include "search/report.h"
 
 namespace quendrel {
 
-namespace {
-constexpr uint64_t CheckpointMask = CheckpointInterval - 1;
-}  // namespace
-
-bool stopAtCheckpoint(EngineContext& ctx, uint64_t nodeCounter) {
-    if ((nodeCounter & CheckpointMask) != CheckpointMask) return false;
+bool stopAtCheckpointSlow(EngineContext& ctx) {
     if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
     if (ctx.searching && budgetSpent(ctx)) ctx.searching = 0;
+    if (ctx.searching) reportProgress(ctx);
     return !ctx.searching;
 }
 

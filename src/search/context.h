@@ -5,10 +5,13 @@
 
 #include "board/position.h"
 #include "eval/evaluate.h"
+#include "movegen/generators.h"
 
 namespace quendrel {
 
 struct EngineContext;
+
+constexpr uint64_t NoNodeLimit = ~uint64_t{0};
 
 // Called by the search at its node-count checkpoints so that the front end
 // can read "stop", "isready" and "quit" while a search runs. It may clear
@@ -28,6 +31,25 @@ struct EngineContext {
     int32_t clockMs = -1;
     int32_t maxDepth = 100;
     int32_t moveOverheadMs = 0;  // reserved per move for the GUI and the network
+    // The budget as planned for this move, before a fail-low extension.
+    int32_t plannedBudgetMs = -1;
+
+    // Limits of "go" beyond time and depth.
+    uint64_t nodeLimit = NoNodeLimit;  // total nodes (main and quiescence) the search may visit
+    int32_t mateLimit = 0;             // stop once a mate in at most this many moves is proven; 0: never
+    int32_t multiPv = 1;               // root moves reported, each with its own score and line
+    Move searchMoves[MaxMoves];        // the root moves to search ("go searchmoves")
+    int32_t searchMoveCount = 0;       // 0: every legal move
+
+    // Pondering: the clock's budget is held back until "ponderhit".
+    bool pondering = false;
+    int32_t ponderBudgetMs = -1;
+    int32_t ponderClockMs = -1;
+
+    // Progress reports while an iteration runs long.
+    int64_t lastReportMs = 0;
+    int32_t iterationDepth = 0;
+    bool reportRootMoves = true;  // "currmove" lines; off for the later lines of a MultiPV iteration
     int64_t startTimeMs = 0;
     int64_t startTimeUs = 0;  // the same instant, for the budget tests
     Move killers[MaxPly][2];

@@ -51,27 +51,67 @@ std::string formatScore(int32_t v) {
     return text;
 }
 
-std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth) {
+std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag) {
     if (elapsedMs <= 0) elapsedMs = 1;
     const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
-    char head[256];
-    std::snprintf(head, sizeof head, "info depth %d seldepth %d nodes %" PRIu64 " score %s time %" PRId64
-                  " nps %" PRIu64 " pv",
-                  depth, ctx.selDepth, nodes, formatScore(v).c_str(), elapsedMs, nps);
+    char multiPv[32] = "";
+    if (tag.multiPv > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", tag.multiPv);
+    const char* bound = tag.bound == LowerBound ? " lowerbound" : (tag.bound == UpperBound ? " upperbound" : "");
+    char head[320];
+    std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s time %" PRId64
+                  " nps %" PRIu64 " hashfull %d pv",
+                  depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), bound, elapsedMs, nps,
+                  hashFullPermille(ctx.hashAge));
     std::string line = head;
-    line += principalVariation(ctx.position, depth + PvExtraMoves);
+    const int32_t count = depth + PvExtraMoves;
+    line += tag.firstMove == NoMove ? principalVariation(ctx.position, count)
+                                    : variationAfter(ctx.position, tag.firstMove, count);
     return line;
 }
 
-void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth) {
+void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag) {
     if (ctx.silent) return;
-    sendLine(infoLine(ctx, nowMs() - startTimeMs, v, depth));
+    const int64_t now = nowMs();
+    sendLine(infoLine(ctx, now - startTimeMs, v, depth, tag));
+    ctx.lastReportMs = now;
+}
+
+void reportProgress(EngineContext& ctx) {
+    if (ctx.silent) return;
+    const int64_t now = nowMs();
+    const int64_t elapsed = now - ctx.startTimeMs;
+    if (elapsed < ProgressIntervalMs || now - ctx.lastReportMs < ProgressIntervalMs) return;
+    const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
+    char line[160];
+    std::snprintf(line, sizeof line, "info nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRId64, nodes,
+                  nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(ctx.hashAge), elapsed);
+    sendLine(line);
+    ctx.lastReportMs = now;
+}
+
+void reportCurrentMove(EngineContext& ctx, Move m, int32_t number) {
+    if (ctx.silent || nowMs() - ctx.startTimeMs < ProgressIntervalMs) return;
+    char line[96];
+    std::snprintf(line, sizeof line, "info depth %d currmove %s currmovenumber %d", ctx.iterationDepth,
+                  moveToText(m).c_str(), number);
+    sendLine(line);
 }
 
 std::string principalVariation(Position& pos, int32_t count) {
     std::string out;
     appendPv(pos, count, out);
+    return out;
+}
+
+std::string variationAfter(Position& pos, Move first, int32_t count) {
+    std::string out;
+    UndoRecord undo;
+    if (count <= 0 || !makeMove(pos, first, undo)) return out;
+    out += ' ';
+    out += moveToText(first);
+    appendPv(pos, count - 1, out);
+    unmakeMove(pos, first, undo);
     return out;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
-// The "info" lines written as iterations end, with the principal variation
-// read back from the transposition table: from the root, follow each stored
-// move, making it, until a position has no slot or no move.
+// The "info" lines: one as each iteration (or, with several lines, each
+// root line) ends, with the principal variation read back from the
+// transposition table: from the root, follow each stored move, making it,
+// until a position has no slot or no move. While an iteration runs long,
+// progress lines keep a GUI's panel moving: the root move being searched,
+// and the nodes, speed and table fill once a second.
 
 #include <string>
 
@@ -11,18 +14,38 @@ namespace quendrel {
 
 // The variation is at most this many moves longer than the iteration depth.
 constexpr int32_t PvExtraMoves = 5;
+// A search this old (and quiet this long) starts writing progress lines.
+constexpr int64_t ProgressIntervalMs = 1000;
+
+// How an iteration line stands: an exact score, or the bound a root fail
+// high or fail low gave; its number among several root lines (0: one line
+// only, no "multipv" field); its first move (NoMove: the table's root move).
+struct LineTag {
+    uint8_t bound = 3;  // Exact
+    int32_t multiPv = 0;
+    Move firstMove = NoMove;
+};
 
 // "cp N" or "mate N" for a root score.
 std::string formatScore(int32_t v);
 
 // The whole "info depth ..." line (without newline) for an iteration. An
 // elapsed time of 0 counts as 1 ms.
-std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth);
+std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag = {});
 // Writes the line unless the context is silent.
-void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth);
+void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag = {});
+
+// At a checkpoint: "info nodes N nps N hashfull N time N" when nothing has
+// been written for a while.
+void reportProgress(EngineContext& ctx);
+// At the root, before move number `number` (from 1) is searched, once the
+// search is old enough: "info depth D currmove M currmovenumber K".
+void reportCurrentMove(EngineContext& ctx, Move m, int32_t number);
 
 // Up to count moves of the table's line from the current position, each
 // preceded by one space. The position is left as it was found.
 std::string principalVariation(Position& pos, int32_t count);
+// The same line after a given first move of the position.
+std::string variationAfter(Position& pos, Move first, int32_t count);
 
 }  // namespace quendrel

@@ -21,10 +21,25 @@ constexpr int32_t RootStaticKeyDivisor = -10;
 // Iterations below this depth print nothing when they fail high.
 constexpr int32_t FailHighReportDepth = 3;
 
+// Keeps, in legal-list order, the moves "go searchmoves" named; all of them
+// when it named none.
+int32_t keepSearchMoves(const EngineContext& ctx, Move* legal, int32_t n) {
+    if (ctx.searchMoveCount == 0) return n;
+    const Move* named = ctx.searchMoves;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (std::find(named, named + ctx.searchMoveCount, legal[i]) != named + ctx.searchMoveCount) {
+            legal[kept++] = legal[i];
+        }
+    }
+    return kept;
+}
+
 // Initial keys: the table's move for the root first, then by static score.
-int32_t keyRootMoves(Position& pos, ScoredMove* list) {
+int32_t keyRootMoves(EngineContext& ctx, ScoredMove* list) {
+    Position& pos = ctx.position;
     Move legal[MaxMoves];
-    const int32_t n = generateLegalMoves(pos, legal);
+    const int32_t n = keepSearchMoves(ctx, legal, generateLegalMoves(pos, legal));
     const HashEntry* slot = probeHash(pos.hashKey);
     const Move tableMove = slot != nullptr ? slot->move : NoMove;
     for (int32_t i = 0; i < n; ++i) {
@@ -51,11 +66,75 @@ bool mateEndsDeepening(int32_t v, int32_t iteration) {
     return v > MateThreshold && iteration >= MateScore + 1 - v;
 }
 
+// "go mate N": a score that proves a mate in at most N moves for the side
+// to move.
+bool mateLimitReached(const EngineContext& ctx, int32_t v) {
+    return ctx.mateLimit > 0 && v > MateThreshold && (MateScore + 1 - v) / 2 <= ctx.mateLimit;
+}
+
+// A root line of a finished iteration: its move, its score and the bound
+// that score is.
+struct RootLine {
+    Move move = NoMove;
+    int32_t score = 0;
+    uint8_t bound = Exact;
+};
+
+// One iteration of a search for several lines: the best of the moves not
+// yet in a line becomes the next line, searched with the full window, until
+// `count` lines are found; line k's move is brought to list[k]. False when
+// the search was stopped.
+bool searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
+                 RootLine* lines) {
+    for (int32_t k = 0; k < count; ++k) {
+        // The first line searches every move; the later ones are quick
+        // re-searches whose moves would only flood the GUI.
+        ctx.reportRootMoves = k == 0;
+        const int32_t v = searchRoot(ctx, list + k, n - k, iteration * OnePly, -MateScore, MateScore);
+        ctx.reportRootMoves = true;
+        if (!ctx.searching) return false;
+        for (int32_t j = k; j < n; ++j) {
+            if (list[j].move == ctx.rootBestMove) {
+                std::swap(list[j], list[k]);
+                break;
+            }
+        }
+        lines[k] = {ctx.rootBestMove, v, Exact};
+    }
+    return true;
+}
+
+void printLines(EngineContext& ctx, const RootLine* lines, int32_t count, int32_t depth) {
+    for (int32_t k = 0; k < count; ++k) {
+        printInfo(ctx, ctx.startTimeMs, lines[k].score, depth, {lines[k].bound, k + 1, lines[k].move});
+    }
+}
+
+// Deepening with several root lines (MultiPV): no aspiration windows, so
+// no fail-low extension either. Returns the first line's move.
+Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
+    const int32_t count = std::min(ctx.multiPv, n);
+    RootLine lines[MaxMoves];
+    RootLine done[MaxMoves];
+    int32_t doneDepth = 0;
+    for (int32_t i = 1; i <= maxDepth; ++i) {
+        ctx.iterationDepth = i;
+        if (!searchLines(ctx, list, n, count, i, lines)) break;
+        std::copy(lines, lines + count, done);
+        doneDepth = i;
+        printLines(ctx, done, count, i);
+        if (n == 1 || mateEndsDeepening(done[0].score, i) || mateLimitReached(ctx, done[0].score)) break;
+        if (budgetSpent(ctx)) break;
+    }
+    if (!ctx.searching && doneDepth > 0) printLines(ctx, done, count, doneDepth);
+    return doneDepth > 0 ? done[0].move : NoMove;
+}
+
 }  // namespace
 
-int32_t failLowBudgetMs(int32_t clockMs) {
-    const int32_t budget = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
-    return capToClock(budget, clockMs);
+int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs) {
+    const int32_t extended = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
+    return capToClock(std::max(extended, normalBudgetMs), clockMs);
 }
 
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
@@ -68,6 +147,7 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
     int32_t a = alpha;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
+        if (ctx.reportRootMoves) reportCurrentMove(ctx, m, i + 1);
         UndoRecord undo;
         if (!makeMove(pos, m, undo)) continue;  // root moves are legal
         ++ctx.currentPly;
@@ -111,24 +191,34 @@ Move findBestMove(EngineContext& ctx) {
     ctx.searchNodes = 0;
     ctx.quiesceNodes = 0;
     ctx.selDepth = 0;
+    ctx.iterationDepth = 0;
     ctx.startTimeMs = nowMs();
     ctx.startTimeUs = nowUs();
+    ctx.lastReportMs = ctx.startTimeMs;
+    ctx.plannedBudgetMs = ctx.timeBudgetMs;
 
     Position& pos = ctx.position;
     evaluate(pos, ctx.plyStack[0]);
     ctx.plyStack[0].move = NoMove;
     ScoredMove list[MaxMoves];
-    const int32_t n = keyRootMoves(pos, list);
+    const int32_t n = keyRootMoves(ctx, list);
 
-    const int32_t saved = ctx.timeBudgetMs;
     const int32_t maxDepth = std::min(ctx.maxDepth, MaxIterations);
+    if (maxDepth < 1) return NoMove;
+    if (ctx.multiPv > 1 && n > 1) {
+        const Move best = deepenLines(ctx, list, n, maxDepth);
+        return best != NoMove ? best : list[0].move;
+    }
+
     bool extended = false;
     int32_t alpha = -MateScore;
     int32_t beta = MateScore;
     Move result = NoMove;
-    if (maxDepth < 1) return NoMove;
+    RootLine last;  // the line the last report showed, for the closing report
+    int32_t lastDepth = 0;
 
     for (int32_t i = 1;;) {
+        ctx.iterationDepth = i;
         const int32_t v = searchRoot(ctx, list, n, i * OnePly, alpha, beta);
         // An interrupted iteration is discarded.
         if (!ctx.searching) break;
@@ -136,34 +226,41 @@ Move findBestMove(EngineContext& ctx) {
             // Fail high: the move that reached beta is good enough to play;
             // search the same depth again with the window open above.
             result = ctx.rootBestMove;
+            last = {result, v, LowerBound};
+            lastDepth = i;
             extended = false;
-            ctx.timeBudgetMs = saved;
+            ctx.timeBudgetMs = ctx.plannedBudgetMs;
             beta = MateScore;
-            if (i >= FailHighReportDepth) printInfo(ctx, ctx.startTimeMs, v, i);
+            // A mate "go mate" asked for ends the search, and its line is
+            // the last one the GUI sees.
+            const bool mateFound = mateLimitReached(ctx, v);
+            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, NoMove});
+            if (mateFound) break;
+        } else if (v <= alpha && alpha != -MateScore) {
+            // Fail low: the expected move is in trouble. Open the window
+            // below and, with a clock known, allow more time to find a
+            // better one.
+            printInfo(ctx, ctx.startTimeMs, v, i, {UpperBound, 0, NoMove});
+            alpha = -MateScore;
+            if (ctx.clockMs != -1) {
+                extended = true;
+                ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs, ctx.plannedBudgetMs);
+            }
         } else {
             printInfo(ctx, ctx.startTimeMs, v, i);
-            if (v <= alpha && alpha != -MateScore) {
-                // Fail low: the expected move is in trouble. Open the window
-                // below and, with a clock known, allow more time to find a
-                // better one.
-                alpha = -MateScore;
-                if (ctx.clockMs != -1) {
-                    extended = true;
-                    ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs);
-                }
-            } else {
-                result = ctx.rootBestMove;
-                alpha = v - AspirationHalfWidth;
-                beta = v + AspirationHalfWidth;
-                if (n == 1) break;
-                if (extended && nowMs() - ctx.startTimeMs > saved) break;
-                if (mateEndsDeepening(v, i)) break;
-                if (extended) {
-                    ctx.timeBudgetMs = saved;
-                    extended = false;
-                }
-                ++i;
+            result = ctx.rootBestMove;
+            last = {result, v, Exact};
+            lastDepth = i;
+            alpha = v - AspirationHalfWidth;
+            beta = v + AspirationHalfWidth;
+            if (n == 1) break;
+            if (extended && (nowUs() - ctx.startTimeUs) / 1000 > ctx.plannedBudgetMs) break;
+            if (mateEndsDeepening(v, i) || mateLimitReached(ctx, v)) break;
+            if (extended) {
+                ctx.timeBudgetMs = ctx.plannedBudgetMs;
+                extended = false;
             }
+            ++i;
         }
         if (i > maxDepth) break;
         // The next search would be stopped at its first checkpoint anyway;
@@ -171,6 +268,9 @@ Move findBestMove(EngineContext& ctx) {
         // engine from losing on time.
         if (budgetSpent(ctx)) break;
     }
+    // A stopped search closes with its last line again, counting every
+    // node it really searched.
+    if (!ctx.searching && lastDepth > 0) printInfo(ctx, ctx.startTimeMs, last.score, lastDepth, {last.bound, 0, last.move});
     // Stopped before any iteration was accepted: still answer a legal move.
     if (result == NoMove && n > 0) result = list[0].move;
     return result;

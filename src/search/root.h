@@ -14,12 +14,15 @@ constexpr int32_t AspirationHalfWidth = 323;
 // stack, the killer rows and the table's depth field stay well in range.
 constexpr int32_t MaxIterations = 127;
 // After a failed-low iteration with a known clock the budget becomes
-// (clock - reserve) / divisor, capped by the clock's safety margin.
+// (clock - reserve) / divisor when that is more than the move's normal
+// budget, capped by the clock's safety margin: a move in trouble never gets
+// less time than a quiet one.
 constexpr int32_t FailLowReserveMs = 1000;
 constexpr int32_t FailLowBudgetDivisor = 8;
 
-// The budget granted after a failed-low iteration, for a known clock.
-int32_t failLowBudgetMs(int32_t clockMs);
+// The budget granted after a failed-low iteration, for a known clock and
+// the budget the move had before it failed low.
+int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs);
 
 // The move to announce; NoMove when there is no legal move or maxDepth < 1.
 // When the search is stopped before any iteration was accepted, the first

@@ -68,6 +68,16 @@ void clearHash() {
     transpositionTable.written = false;
 }
 
+int32_t hashFullPermille(uint8_t age) {
+    constexpr int32_t Sample = 1000;
+    int32_t used = 0;
+    for (int32_t i = 0; i < Sample; ++i) {
+        const HashEntry& slot = transpositionTable.entries[i];
+        if (slot.key != 0 && entryAge(slot) == age) ++used;
+    }
+    return used;
+}
+
 const HashEntry* probeHash(uint64_t key) {
     const HashEntry* bucket = transpositionTable.entries + (key & transpositionTable.indexMask);
     for (int32_t i = 0; i < BucketSlots; ++i) {

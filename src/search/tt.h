@@ -62,6 +62,10 @@ inline void prefetchHash(uint64_t key) {
 // Depths outside 0..255 are clamped into the 8-bit field.
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
 
+// The share of the table, in thousandths, that the search of this age has
+// written, sampled from the first 1000 slots.
+int32_t hashFullPermille(uint8_t age);
+
 inline size_t hashBytes() { return size_t{1} << transpositionTable.log2Bytes; }
 
 // The size arithmetic of a resize, without allocating: the smallest k with

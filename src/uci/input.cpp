@@ -5,6 +5,8 @@
 
 #if defined(_WIN32)
 #include "uci/input_windows.h"
+#elif defined(__EMSCRIPTEN__)
+#include "uci/input_web.h"
 #else
 #include <poll.h>
 #include <unistd.h>
@@ -28,11 +30,18 @@ struct InputState {
 InputState input;
 
 // The platform part is these two functions: poll() and read() here, the
-// pipe, console and file forms of uci/input_windows.h on Windows.
+// pipe, console and file forms of uci/input_windows.h on Windows, and the
+// page's shared queue of uci/input_web.h in the browser (which has one input,
+// whatever the descriptor).
 #if defined(_WIN32)
 
 bool bytesWaiting(int fd) { return windows::bytesWaiting(fd); }
 size_t readBytes(int fd, char* out, size_t capacity) { return windows::readBytes(fd, out, capacity); }
+
+#elif defined(__EMSCRIPTEN__)
+
+bool bytesWaiting(int) { return web::bytesWaiting(); }
+size_t readBytes(int, char* out, size_t capacity) { return web::readBytes(out, capacity); }
 
 #else
 

@@ -53,4 +53,13 @@ std::optional<int32_t> parseInt(std::string_view text) {
                                                             : static_cast<int32_t>(magnitude);
 }
 
+std::string joinTokens(const std::vector<std::string>& tokens, size_t first, size_t last) {
+    std::string text;
+    for (size_t i = first; i < last; ++i) {
+        if (i > first) text += ' ';
+        text += tokens[i];
+    }
+    return text;
+}
+
 }  // namespace quendrel

@@ -16,6 +16,9 @@ inline constexpr const char* CommandDelimiters = " \r\n";
 // The words of the line in order; runs of delimiters never give empty words.
 std::vector<std::string> splitTokens(std::string_view line, std::string_view delimiters = CommandDelimiters);
 
+// Words first..last-1 joined by single spaces.
+std::string joinTokens(const std::vector<std::string>& tokens, size_t first, size_t last);
+
 // Leading white space, an optional sign, digits; nullopt when no digit
 // follows. Characters after the digits are not looked at. Values beyond
 // int32 saturate.

@@ -10,10 +10,14 @@
 #include "core/output.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
+#include "core/clock.h"
+#include "search/report.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "uci/diagnostics.h"
 #include "uci/input.h"
 #include "uci/limits.h"
+#include "uci/options.h"
 #include "board/movetext.h"
 #include "uci/tokens.h"
 
@@ -21,9 +25,8 @@ namespace quendrel {
 
 namespace {
 
-constexpr const char* EngineName = "Quendrel v2.20 x64";
+constexpr const char* EngineName = "Quendrel " QUENDREL_VERSION;
 constexpr const char* EngineAuthor = "Tolvane";
-constexpr int32_t DefaultHashMb = 32;
 
 // A FEN has six fields; the last two, the move counters, may be missing.
 constexpr size_t FenFields = 6;
@@ -52,39 +55,6 @@ std::string firstWord(const std::string& line) {
     return tokens.empty() ? std::string() : tokens[0];
 }
 
-bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-std::string joinTokens(const std::vector<std::string>& tokens, size_t first, size_t last) {
-    std::string text;
-    for (size_t i = first; i < last; ++i) {
-        if (i > first) text += ' ';
-        text += tokens[i];
-    }
-    return text;
-}
-
-// "setoption name <name...> [value <value...>]": the name may contain
-// spaces and is compared without regard to case, as UCI asks. The value is
-// the word after "value".
-struct OptionLine {
-    std::string name;
-    std::optional<std::string> value;
-};
-
-OptionLine parseOptionLine(const std::vector<std::string>& tokens) {
-    OptionLine option;
-    if (tokens.size() < 2 || tokens[1] != "name") return option;
-    size_t valueIndex = 2;
-    while (valueIndex < tokens.size() && tokens[valueIndex] != "value") ++valueIndex;
-    option.name = joinTokens(tokens, 2, valueIndex);
-    if (valueIndex + 1 < tokens.size()) option.value = tokens[valueIndex + 1];
-    return option;
-}
-
 // ---- input while a search runs ----
 
 // A "stop", "ponderhit" or "quit" refers to the latest "go" sent. While a
@@ -95,9 +65,20 @@ bool goIsPending() {
                        [](const std::string& line) { return firstWord(line) == "go"; });
 }
 
+// "ponderhit": the opponent played the expected move, so the search goes on
+// as the engine's own, under the clock's budget counted from now.
+void startOwnTime(EngineContext& ctx) {
+    if (!ctx.pondering) return;
+    ctx.pondering = false;
+    ctx.timeBudgetMs = ctx.plannedBudgetMs = ctx.ponderBudgetMs;
+    ctx.clockMs = ctx.ponderClockMs;
+    ctx.startTimeUs = nowUs();
+}
+
 void applySignal(EngineContext& ctx, const std::string& word) {
     if (word == "stop" || word == "quit") ctx.searching = 0;
     if (word == "quit") ctx.quitRequested = true;
+    if (word == "ponderhit") startOwnTime(ctx);
     session.holdBestMove = false;
 }
 
@@ -191,6 +172,31 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
     if (history.size() > MaxHistoryKeys) rebuildRepetitions(pos, history, MaxHistoryKeys);
 }
 
+// "go searchmoves": the named moves that are legal here, each once. A text
+// that names no legal move is skipped with a word to the user; when none
+// is left, every move is searched.
+void setRootMoves(EngineContext& ctx, const std::vector<std::string>& texts) {
+    ctx.searchMoveCount = 0;
+    for (const std::string& text : texts) {
+        const Move m = textToMove(ctx.position, text);
+        if (m == NoMove) {
+            sendInfo("searchmoves: " + text + " is not a legal move here; skipped");
+            continue;
+        }
+        Move* end = ctx.searchMoves + ctx.searchMoveCount;
+        if (std::find(ctx.searchMoves, end, m) == end) ctx.searchMoves[ctx.searchMoveCount++] = m;
+    }
+    if (!texts.empty() && ctx.searchMoveCount == 0) sendInfo("searchmoves names no legal move; searching every move");
+}
+
+// The reply the principal variation expects to the best move, as text, or
+// empty when the line has no second move.
+std::string expectedReply(Position& pos, Move best) {
+    if (best == NoMove) return {};
+    const std::vector<std::string> line = splitTokens(variationAfter(pos, best, 2));
+    return line.size() == 2 ? line[1] : std::string();
+}
+
 }  // namespace
 
 // ---- the commands ----
@@ -198,34 +204,8 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
 void sendIdentity() {
     sendLine(std::string("id name ") + EngineName);
     sendLine(std::string("id author ") + EngineAuthor);
-    sendLine("option name Hash type spin default " + std::to_string(DefaultHashMb) + " min " +
-             std::to_string(MinHashMb) + " max " + std::to_string(MaxHashMb));
+    sendOptions();
     sendLine("uciok");
-}
-
-std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens) {
-    const OptionLine option = parseOptionLine(tokens);
-    if (!caseInsensitiveEqual(option.name, "Hash") || !option.value) return std::nullopt;
-    const auto value = parseInt(*option.value);
-    if (!value) return std::nullopt;
-    return std::clamp(*value, MinHashMb, MaxHashMb);
-}
-
-void setOption(EngineContext&, const std::vector<std::string>& tokens) {
-    const OptionLine option = parseOptionLine(tokens);
-    if (!caseInsensitiveEqual(option.name, "Hash")) return;  // the only option
-    const auto megabytes = hashOptionMb(tokens);
-    if (!megabytes) {
-        sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
-        return;
-    }
-    if (parseInt(*option.value) != megabytes) {
-        sendInfo("Hash value " + *option.value + " is clamped to " + std::to_string(*megabytes));
-    }
-    if (!resizeHash(*megabytes)) {
-        sendInfo("Hash of " + std::to_string(*megabytes) + " MB could not be allocated; the table keeps its " +
-                 std::to_string(hashBytes() >> 20) + " MB");
-    }
 }
 
 // "position startpos|fen <fields> [moves <move>...]". The new position is
@@ -262,22 +242,42 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
         sendInfo("expected moves, not " + tokens[next] + "; position unchanged");
         return;
     }
-    if (startpos && next < tokens.size() && tokens.size() <= NewGameMaxTokens) {
-        clearHash();
-        ctx.hashAge = 0;
-    }
+    if (startpos && next < tokens.size() && tokens.size() <= NewGameMaxTokens) startNewGame(ctx);
     playMoves(scratch, tokens, next + 1);
     ctx.position = scratch;
 }
 
+void startNewGame(EngineContext& ctx) {
+    clearSearchMemory(ctx);
+    ctx.hashAge = 0;
+}
+
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    if (goPerft(ctx.position, tokens)) return;
     const GoParameters params = parseGoParameters(tokens);
+    for (const std::string& warning : params.warnings) sendInfo(warning);
     setSearchLimits(ctx, params);
-    // Without an input poll nobody could release a held answer.
+    setRootMoves(ctx, params.searchMoves);
+    ctx.nodeLimit = params.nodes > 0 ? params.nodes : NoNodeLimit;
+    ctx.mateLimit = std::max(params.mate, 0);
+    // Without an input poll no "ponderhit" or "stop" could come: such a
+    // search runs on the budget at once, and its answer is not held.
+    ctx.pondering = params.ponder && ctx.pollInput != nullptr;
+    if (ctx.pondering) {
+        // Thinking on the opponent's time: no budget until "ponderhit".
+        ctx.ponderBudgetMs = ctx.timeBudgetMs;
+        ctx.ponderClockMs = ctx.clockMs;
+        ctx.timeBudgetMs = -1;
+        ctx.clockMs = -1;
+    }
     session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
     const Move best = findBestMove(ctx);
+    ctx.pondering = false;
     waitForRelease(ctx);
-    sendLine("bestmove " + moveToText(best));
+    std::string answer = "bestmove " + moveToText(best);
+    const std::string reply = expectedReply(ctx.position, best);
+    if (!reply.empty()) answer += " ponder " + reply;
+    sendLine(answer);
 }
 
 bool handleCommand(EngineContext& ctx, const std::string& line) {
@@ -292,8 +292,14 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
         setOption(ctx, tokens);
     } else if (word == "position") {
         setPosition(ctx, tokens);
+    } else if (word == "ucinewgame") {
+        startNewGame(ctx);
     } else if (word == "go") {
         go(ctx, tokens);
+    } else if (word == "d") {
+        showBoard(ctx.position);
+    } else if (word == "eval") {
+        showEvaluation(ctx.position);
     } else if (word == "quit") {
         return false;
     }

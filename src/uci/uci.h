@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "search/context.h"
+#include "uci/options.h"
 
 namespace quendrel {
 
@@ -28,14 +29,12 @@ void pollSearchInput(EngineContext& ctx);
 
 // The command handlers, one per command word (tokens[0] is the word).
 void sendIdentity();
-void setOption(EngineContext& ctx, const std::vector<std::string>& tokens);
 void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens);
 void go(EngineContext& ctx, const std::vector<std::string>& tokens);
 
-// The size, clamped to MinHashMb..MaxHashMb, that a "setoption" line sets
-// the Hash option to; nullopt when the line names another option or its
-// value is missing or not a number.
-std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens);
+// "ucinewgame", or a "position startpos" with at most two moves: the
+// table, the history, the killers and the table age start afresh.
+void startNewGame(EngineContext& ctx);
 
 // Game history kept for repetition detection after a "position" command:
 // only positions since the last capture, pawn move or change of castling

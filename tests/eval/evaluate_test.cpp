@@ -187,8 +187,11 @@ TEST(Evaluate, PhaseIsCappedAtTheFullSet) {
                                   squareMasks[pos.kingSquare[Black]].kingAttacks};
     int32_t opening = pos.openingScore;
     int32_t endgame = pos.endgameScore;
-    evalPieces(pos, White, attackedBy, kingZone, opening, endgame);
-    evalPieces(pos, Black, attackedBy, kingZone, opening, endgame);
+    for (Colour c = White; c <= Black; ++c) {
+        const PieceScore score = evalPieces(pos, c, attackedBy, kingZone);
+        opening += score.mobilityOpening + score.kingAttack;
+        endgame += score.mobilityEndgame;
+    }
     ASSERT_NE(opening, endgame) << "the halves must differ for the cap to show";
     EXPECT_EQ(evaluateFresh(pos).entry.staticEval, opening + 30);
 }
@@ -259,6 +262,121 @@ TEST(Evaluate, ColourSymmetry) {
         EXPECT_EQ(a.entry.inCheck, b.entry.inCheck);
         EXPECT_EQ(a.entry.hasPieces, b.entry.hasPieces);
         EXPECT_EQ(a.illegal, b.illegal);
+    }
+}
+
+}  // namespace
+}  // namespace quendrel
+
+namespace quendrel {
+namespace {
+
+struct TakenApart {
+    PlyEntry entry;
+    EvalBreakdown terms;
+    bool illegal;
+};
+
+TakenApart evaluateApart(const Position& pos) {
+    clearPawnTable();
+    TakenApart t{};
+    t.illegal = evaluate(pos, t.entry, t.terms);
+    return t;
+}
+
+// The score as the breakdown's own description rebuilds it.
+int32_t scoreFromTerms(const EvalBreakdown& b, Colour sideToMove) {
+    int32_t opening = 0;
+    int32_t endgame = 0;
+    for (int32_t t = 0; t < EvalTermCount; ++t) {
+        opening += b.opening[t];
+        endgame += b.endgame[t];
+    }
+    EXPECT_EQ(b.blended, (b.phase * opening + (MaxPhase - b.phase) * endgame) / MaxPhase);
+    if (b.drawnMaterial) return 0;
+    const int32_t whiteView = b.blended + b.whiteBonus;
+    return sideToMove == White ? whiteView : -whiteView;
+}
+
+TEST(EvalBreakdown, TermsAddUpToTheScore) {
+    for (const EvalCase& c : WholeEvaluations) {
+        SCOPED_TRACE(c.fen);
+        const Position pos = load(c.fen);
+        const TakenApart t = evaluateApart(pos);
+        EXPECT_EQ(t.entry.staticEval, c.staticEval);
+        EXPECT_EQ(scoreFromTerms(t.terms, pos.sideToMove), c.staticEval);
+        EXPECT_EQ(t.entry.inCheck, c.inCheck);
+        EXPECT_EQ(t.entry.hasPieces, c.hasPieces);
+        EXPECT_EQ(t.illegal, c.illegal);
+    }
+}
+
+// Each term lands in its own row: the incremental sums and the pawn cache
+// as they stand, and the piece terms with the values worked out for the
+// piece tests (a knight on d6 and a rook on an open file, both bearing on
+// the black king's zone).
+TEST(EvalBreakdown, EachTermInItsRow) {
+    for (const EvalCase& c : WholeEvaluations) {
+        SCOPED_TRACE(c.fen);
+        const Position pos = load(c.fen);
+        const EvalBreakdown terms = evaluateApart(pos).terms;
+        const PawnEntry pawns = computePawnEntry(pos);
+        EXPECT_EQ(terms.opening[MaterialTerm], pos.openingScore);
+        EXPECT_EQ(terms.endgame[MaterialTerm], pos.endgameScore);
+        EXPECT_EQ(terms.opening[PawnStructureTerm], pawns.opening);
+        EXPECT_EQ(terms.endgame[PawnStructureTerm], pawns.endgame);
+        EXPECT_EQ(terms.endgame[KingAttackTerm], 0);
+        EXPECT_EQ(terms.endgame[ShelterTerm], 0);
+        EXPECT_EQ(terms.opening[PassedPawnTerm], 0);
+    }
+    struct PieceRows {
+        const char* fen;
+        int32_t piecesOpening;
+        int32_t piecesEndgame;
+        int32_t kingAttack;
+    };
+    const PieceRows cases[] = {
+        {"4k3/8/3N4/8/8/8/8/4K3 w - - 0 1", 240, 312, 45},
+        {"4k3/8/8/8/8/8/8/3RK3 w - - 0 1", 280 + 520, 260 + 140, 32},
+        {"3rk3/8/8/8/8/8/8/4K3 b - - 0 1", -(280 + 520), -(260 + 140), -32},
+    };
+    for (const PieceRows& c : cases) {
+        SCOPED_TRACE(c.fen);
+        const EvalBreakdown terms = evaluateApart(load(c.fen)).terms;
+        EXPECT_EQ(terms.opening[PiecesTerm], c.piecesOpening);
+        EXPECT_EQ(terms.endgame[PiecesTerm], c.piecesEndgame);
+        EXPECT_EQ(terms.opening[KingAttackTerm], c.kingAttack);
+    }
+}
+
+// A change of one feature moves one row: a lost castling right that shuts
+// the rook in is the shelter's, a pawn race won by the side to move is the
+// passed pawns'.
+TEST(EvalBreakdown, OneFeatureMovesOneRow) {
+    struct Pair {
+        Position with;
+        Position without;
+        EvalTerm term;
+        bool openingHalf;
+        int32_t difference;
+    };
+    Position rights = load("rnbqkbnr/pppppppp/8/8/8/5NB1/PPPPPPPP/RNBQK2R w K - 0 1");
+    Position noRights = rights;
+    noRights.castleRights = 0;  // set directly: the loader keeps the right
+    const Pair pairs[] = {
+        {rights, noRights, ShelterTerm, true, 400},
+        {load("8/8/4k3/P7/8/8/8/7K w - - 0 1"), load("8/8/4k3/P7/8/8/8/7K b - - 0 1"), PassedPawnTerm, false, 7000},
+    };
+    for (const Pair& p : pairs) {
+        SCOPED_TRACE(toFen(p.with));
+        const EvalBreakdown a = evaluateApart(p.with).terms;
+        const EvalBreakdown b = evaluateApart(p.without).terms;
+        for (int32_t t = 0; t < EvalTermCount; ++t) {
+            const int32_t openingChange = t == p.term && p.openingHalf ? p.difference : 0;
+            const int32_t endgameChange = t == p.term && !p.openingHalf ? p.difference : 0;
+            EXPECT_EQ(a.opening[t] - b.opening[t], openingChange) << "term " << t;
+            EXPECT_EQ(a.endgame[t] - b.endgame[t], endgameChange) << "term " << t;
+        }
     }
 }
 

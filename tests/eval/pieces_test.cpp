@@ -27,10 +27,8 @@ PieceTerms termsOf(const Position& pos, Colour us) {
     Bitboard attackedBy[2] = {pawnAttackSet(pos, White), pawnAttackSet(pos, Black)};
     const Bitboard kingZone[2] = {squareMasks[pos.kingSquare[White]].kingAttacks,
                                   squareMasks[pos.kingSquare[Black]].kingAttacks};
-    PieceTerms t{0, 0, 0};
-    evalPieces(pos, us, attackedBy, kingZone, t.opening, t.endgame);
-    t.attacks = attackedBy[us];
-    return t;
+    const PieceScore score = evalPieces(pos, us, attackedBy, kingZone);
+    return {score.mobilityOpening + score.kingAttack, score.mobilityEndgame, attackedBy[us]};
 }
 
 struct PieceCase {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/makemove.h"
+#include "core/clock.h"
 #include "search/tt.h"
 #include "search_test_util.h"
 #include "board/movetext.h"
@@ -37,20 +38,20 @@ TEST_F(InfoLine, ExampleLine) {
     ctx->searchNodes = 120000;
     ctx->quiesceNodes = 380000;
     EXPECT_EQ(infoLine(*ctx, 250, 345, 7),
-              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 pv");
+              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 hashfull 0 pv");
 }
 
 TEST_F(InfoLine, UnderOneMillisecondCountsAsOne) {
     ctx->searchNodes = 40;
     ctx->quiesceNodes = 2;
-    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 pv");
+    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 hashfull 0 pv");
 }
 
 TEST_F(InfoLine, CountersBeyondThirtyTwoBits) {
     ctx->searchNodes = 6000000000ULL;
     ctx->quiesceNodes = 4000000000ULL;
     EXPECT_EQ(infoLine(*ctx, 4000, 999997, 30),
-              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 pv");
+              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 hashfull 0 pv");
 }
 
 TEST_F(InfoLine, VariationReadFromTable) {
@@ -70,7 +71,7 @@ TEST_F(InfoLine, VariationReadFromTable) {
     EXPECT_EQ(principalVariation(pos, 0), "");
     EXPECT_EQ(pos.hashKey, rootKey);
     EXPECT_EQ(checkConsistency(pos), "");
-    EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 pv e2e4 e7e5");
+    EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 hashfull 0 pv e2e4 e7e5");
 }
 
 TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
@@ -79,6 +80,72 @@ TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
     storeHash(pos.hashKey, 0, makeMoveCode(0, 40), 5, Exact, 1);
     EXPECT_EQ(principalVariation(pos, 6), "");
     EXPECT_EQ(checkConsistency(pos), "");
+}
+
+TEST_F(InfoLine, BoundAndLineNumberTags) {
+    ctx->searchNodes = 1000;
+    struct Case {
+        LineTag tag;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{LowerBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 lowerbound time 10 nps 100000 hashfull 0 pv"},
+        {{UpperBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 upperbound time 10 nps 100000 hashfull 0 pv"},
+        {{Exact, 2, NoMove}, "info depth 4 seldepth 0 multipv 2 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv"},
+        {{Exact, 3, makeMoveCode(12, 28)},
+         "info depth 4 seldepth 0 multipv 3 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv e2e4"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(infoLine(*ctx, 10, 345, 4, c.tag), c.line);
+}
+
+// Only slots written by the search of this age count, out of the first 1000.
+TEST_F(InfoLine, HashfullSamplesTheFirstThousandSlots) {
+    for (uint64_t i = 0; i < 250; ++i) {
+        transpositionTable.entries[i].key = i + 1;
+        transpositionTable.entries[i].flags = static_cast<uint8_t>(Exact | (5 << 3));
+    }
+    for (uint64_t i = 250; i < 300; ++i) {
+        transpositionTable.entries[i].key = i + 1;
+        transpositionTable.entries[i].flags = static_cast<uint8_t>(Exact | (4 << 3));
+    }
+    transpositionTable.entries[5000].key = 77;  // outside the sample
+    transpositionTable.entries[5000].flags = static_cast<uint8_t>(Exact | (5 << 3));
+    EXPECT_EQ(hashFullPermille(5), 250);
+    EXPECT_EQ(hashFullPermille(4), 50);
+    EXPECT_EQ(hashFullPermille(6), 0);
+}
+
+TEST_F(InfoLine, ProgressLinesOnlyOnceTheSearchRunsLong) {
+    ctx->silent = false;
+    ctx->searchNodes = 5000;
+    ctx->iterationDepth = 12;
+    const Move e4 = makeMoveCode(12, 28);
+    struct Case {
+        int64_t startAgoMs, reportAgoMs;
+        const char* progressPrefix;  // "" : no line
+        const char* currentMove;
+    };
+    const Case cases[] = {
+        {200, 200, "", ""},
+        {3000, 200, "", "info depth 12 currmove e2e4 currmovenumber 7\n"},
+        {3000, 1500, "info nodes 5000 nps ", "info depth 12 currmove e2e4 currmovenumber 7\n"},
+    };
+    for (const Case& c : cases) {
+        ctx->startTimeMs = nowMs() - c.startAgoMs;
+        ctx->lastReportMs = nowMs() - c.reportAgoMs;
+        ::testing::internal::CaptureStdout();
+        reportProgress(*ctx);
+        const std::string progress = ::testing::internal::GetCapturedStdout();
+        ::testing::internal::CaptureStdout();
+        reportCurrentMove(*ctx, e4, 7);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.currentMove);
+        if (*c.progressPrefix == '\0') {
+            EXPECT_EQ(progress, "");
+        } else {
+            EXPECT_EQ(progress.rfind(c.progressPrefix, 0), 0u) << progress;
+            EXPECT_NE(progress.find(" hashfull 0 time "), std::string::npos) << progress;
+        }
+    }
 }
 
 TEST_F(InfoLine, SilentContextPrintsNothing) {

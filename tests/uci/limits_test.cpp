@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "uci/tokens.h"
 
@@ -22,15 +23,17 @@ struct BudgetCase {
     int32_t maxDepth;
 };
 
-void checkBudgets(const BudgetCase* begin, const BudgetCase* end) {
+void checkBudgets(const BudgetCase* begin, const BudgetCase* end, int32_t moveOverheadMs = 0) {
     auto ctx = std::make_unique<EngineContext>();
+    ctx->moveOverheadMs = moveOverheadMs;
     for (const BudgetCase* c = begin; c != end; ++c) {
         ctx->position.sideToMove = c->side;
         ctx->clockMs = StaleClock;
         ctx->timeBudgetMs = StaleClock;
         ctx->maxDepth = StaleClock;
         setSearchLimits(*ctx, splitTokens(c->line));
-        const char* side = c->side == White ? " (white)" : " (black)";
+        const std::string side = std::string(c->side == White ? " (white)" : " (black)") + " overhead " +
+                                 std::to_string(moveOverheadMs);
         EXPECT_EQ(ctx->timeBudgetMs, c->budget) << c->line << side;
         EXPECT_EQ(ctx->clockMs, c->clock) << c->line << side;
         EXPECT_EQ(ctx->maxDepth, c->maxDepth) << c->line << side;
@@ -106,8 +109,10 @@ TEST(SearchLimits, ParameterScan) {
         {"go wtime abc btime 20000", Black, 872, 20000, 100},
         // Repeated: the last value stands.
         {"go depth 3 depth 9", White, -1, NotSet, 9},
-        // Unknown words and their values are stepped over.
-        {"go movestogo 20 wtime 60000 nodes 1000 mate 3", White, 2777, 60000, 100},
+        // The other parameters keep their values from the clock's.
+        {"go movestogo 20 wtime 60000 nodes 1000 mate 3", White, 2848, 60000, 100},
+        {"go nodes wtime 60000", White, 2777, 60000, 100},
+        {"go searchmoves e2e4 wtime 60000", White, 2777, 60000, 100},
         {"go searchmoves e2e4 d2d4 depth 4", White, -1, NotSet, 4},
         {"go ponder wtime 60000 btime 60000", White, 2777, 60000, 100},
         // "infinite" searches until stopped whatever else the line says.
@@ -135,6 +140,163 @@ TEST(SearchLimits, InfiniteAndPonderAreNoticedAnywhere) {
         const GoParameters p = parseGoParameters(splitTokens(c.line));
         EXPECT_EQ(p.infinite, c.infinite) << c.line;
         EXPECT_EQ(p.ponder, c.ponder) << c.line;
+    }
+}
+
+TEST(SearchLimits, MovesToGoSharesTheClockOverTheMovesLeft) {
+    // The clock less its safety margin (30 ms and a twentieth), shared
+    // evenly, plus the increment.
+    const BudgetCase cases[] = {
+        {"go wtime 60000 movestogo 40", White, 1424, 60000, 100},
+        {"go wtime 60000 btime 60000 movestogo 1", White, 56970, 60000, 100},  // much, never all
+        {"go wtime 2000 btime 2000 movestogo 40", Black, 46, 2000, 100},       // tc=40/2
+        {"go wtime 4000 movestogo 40", White, 94, 4000, 100},
+        {"go wtime 200 movestogo 1", White, 160, 200, 100},
+        {"go wtime 60000 winc 1000 movestogo 20", White, 3848, 60000, 100},
+        {"go wtime 1000 winc 5000 movestogo 10", White, 920, 1000, 100},  // capped by the clock
+        {"go wtime 2000 winc -5000 movestogo 2", White, 0, 2000, 100},   // never "no limit"
+        {"go wtime 30 movestogo 1", White, 15, 30, 100},
+        {"go wtime 0 movestogo 1", White, 0, 0, 100},
+        {"go wtime 60000 movestogo 1", Black, -1, NotSet, 100},
+        {"go movetime 500 wtime 60000 movestogo 1", White, 500, NotSet, 100},
+        {"go infinite wtime 60000 movestogo 1", White, -1, NotSet, 100},
+        // Refused values: the sudden-death formulas.
+        {"go wtime 60000 movestogo 0", White, 2777, 60000, 100},
+        {"go wtime 60000 movestogo -3", White, 2777, 60000, 100},
+        {"go movestogo x wtime 60000", White, 2777, 60000, 100},
+    };
+    checkBudgets(std::begin(cases), std::end(cases));
+}
+
+TEST(SearchLimits, MovesToGoNeverFlagsOverManyPeriods) {
+    // 40 moves in N ms, refilled after the 40th: spend every budget in full
+    // plus a lag in the pipes and the GUI, as a match manager would count it.
+    constexpr int32_t LagMs = 3;
+    constexpr int32_t Periods = 5;
+    constexpr int32_t MovesPerPeriod = 40;
+    auto ctx = std::make_unique<EngineContext>();
+    for (const int32_t periodMs : {1000, 2000, 4000, 60000}) {
+        int32_t clock = periodMs;
+        int32_t lowest = clock;
+        for (int32_t period = 0; period < Periods; ++period) {
+            for (int32_t toGo = MovesPerPeriod; toGo >= 1; --toGo) {
+                const std::string line = "go wtime " + std::to_string(clock) + " movestogo " + std::to_string(toGo);
+                setSearchLimits(*ctx, splitTokens(line));
+                clock -= ctx->timeBudgetMs + LagMs;
+                lowest = std::min(lowest, clock);
+                ASSERT_GT(clock, 0) << periodMs << " ms, period " << period << ", " << toGo << " to go";
+            }
+            clock += periodMs;
+        }
+        // The clock is used, not hoarded: the last move of a period leaves
+        // little more than the margin.
+        EXPECT_LT(lowest, 30 + periodMs / 10) << periodMs;
+    }
+}
+
+TEST(SearchLimits, MoveOverheadComesOffTheClockFirst) {
+    const BudgetCase overhead1000[] = {
+        {"go wtime 60000", White, 2729, 59000, 100},
+        {"go wtime 60000 movestogo 1", White, 56020, 59000, 100},
+        {"go wtime 500 winc 100", White, 0, 0, 100},  // nothing left to plan with
+        {"go movetime 5000 wtime 61000", White, 4000, NotSet, 100},
+        {"go movetime 800", White, 0, NotSet, 100},
+        {"go infinite wtime 60000", White, -1, NotSet, 100},
+        {"go depth 5", White, -1, NotSet, 5},
+    };
+    checkBudgets(std::begin(overhead1000), std::end(overhead1000), 1000);
+    const BudgetCase overhead100[] = {
+        {"go movetime 1000", White, 900, NotSet, 100},
+        {"go movetime 5000 btime 1100", Black, 920, NotSet, 100},  // the clock less overhead caps it
+        {"go btime 10100 binc 100", Black, 186, 10000, 100},
+    };
+    checkBudgets(std::begin(overhead100), std::end(overhead100), 100);
+}
+
+TEST(GoParameters, CountsMovesAndBadValues) {
+    struct Case {
+        const char* line;
+        int32_t movestogo, mate;
+        uint64_t nodes;
+        int32_t depth;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"go movestogo 20 wtime 1000", 20, NotSet, 0, NotSet, 0},
+        {"go mate 3", NotSet, 3, 0, NotSet, 0},
+        {"go nodes 10000", NotSet, NotSet, 10000, NotSet, 0},
+        {"go nodes +7", NotSet, NotSet, 7, NotSet, 0},
+        {"go nodes 5000000000", NotSet, NotSet, 5000000000ULL, NotSet, 0},
+        {"go nodes 99999999999999999999999", NotSet, NotSet, UINT64_MAX, NotSet, 0},
+        {"go nodes 10 nodes 20 mate 2 mate 1", NotSet, 1, 20, NotSet, 0},
+        {"go nodes 10000 mate 2 movestogo 5 depth 9", 5, 2, 10000, 9, 0},
+        // Zero or negative: the number is read and refused.
+        {"go nodes 0", NotSet, NotSet, 0, NotSet, 1},
+        {"go nodes -5 depth 3", NotSet, NotSet, 0, 3, 1},
+        {"go mate 0", NotSet, NotSet, 0, NotSet, 1},
+        {"go mate -1 movestogo 0", NotSet, NotSet, 0, NotSet, 2},
+        {"go nodes 20 nodes 0", NotSet, NotSet, 20, NotSet, 1},
+        // Not a number: refused, and the word is read for what it is.
+        {"go nodes abc depth 3", NotSet, NotSet, 0, 3, 1},
+        {"go nodes depth 3", NotSet, NotSet, 0, 3, 1},
+        {"go mate movestogo 4", 4, NotSet, 0, NotSet, 1},
+        {"go depth 4 nodes", NotSet, NotSet, 0, 4, 1},
+        {"go movestogo", NotSet, NotSet, 0, NotSet, 1},
+    };
+    for (const Case& c : cases) {
+        const GoParameters p = parseGoParameters(splitTokens(c.line));
+        EXPECT_EQ(p.movestogo, c.movestogo) << c.line;
+        EXPECT_EQ(p.mate, c.mate) << c.line;
+        EXPECT_EQ(p.nodes, c.nodes) << c.line;
+        EXPECT_EQ(p.depth, c.depth) << c.line;
+        EXPECT_EQ(p.warnings.size(), c.warnings) << c.line;
+    }
+}
+
+TEST(GoParameters, WarningNamesTheParameterTheValueAndTheOutcome) {
+    const struct {
+        const char* line;
+        const char* warning;
+    } cases[] = {
+        {"go nodes abc", "nodes needs a positive number, not abc; no node limit"},
+        {"go mate -2", "mate needs a positive number, not -2; no mate limit"},
+        {"go movestogo", "movestogo needs a positive number; the clock is read as sudden death"},
+    };
+    for (const auto& c : cases) {
+        const GoParameters p = parseGoParameters(splitTokens(c.line));
+        ASSERT_EQ(p.warnings.size(), 1u) << c.line;
+        EXPECT_EQ(p.warnings[0], c.warning);
+    }
+}
+
+TEST(GoParameters, SearchMovesRunUpToTheNextParameter) {
+    struct Case {
+        const char* line;
+        std::vector<std::string> moves;
+        int32_t depth;
+        uint64_t nodes;
+        bool infinite, ponder;
+    };
+    const Case cases[] = {
+        {"go searchmoves e2e4 d2d4 depth 4", {"e2e4", "d2d4"}, 4, 0, false, false},
+        {"go depth 2 searchmoves e7e8Q", {"e7e8Q"}, 2, 0, false, false},
+        {"go searchmoves", {}, NotSet, 0, false, false},
+        {"go searchmoves depth 3", {}, 3, 0, false, false},
+        // Garbage is kept as text for the caller to refuse; it never eats a parameter.
+        {"go searchmoves xx e2e4 zz depth 3", {"xx", "e2e4", "zz"}, 3, 0, false, false},
+        {"go searchmoves 5 nodes 7", {"5"}, NotSet, 7, false, false},
+        {"go searchmoves e2e4 infinite", {"e2e4"}, NotSet, 0, true, false},
+        {"go searchmoves g1f3 ponder wtime 100", {"g1f3"}, NotSet, 0, false, true},
+        {"go searchmoves a2a3 depth 1 searchmoves b2b3", {"a2a3", "b2b3"}, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        const GoParameters p = parseGoParameters(splitTokens(c.line));
+        EXPECT_EQ(p.searchMoves, c.moves) << c.line;
+        EXPECT_EQ(p.depth, c.depth) << c.line;
+        EXPECT_EQ(p.nodes, c.nodes) << c.line;
+        EXPECT_EQ(p.infinite, c.infinite) << c.line;
+        EXPECT_EQ(p.ponder, c.ponder) << c.line;
+        EXPECT_TRUE(p.warnings.empty()) << c.line;
     }
 }
 

@@ -67,9 +67,13 @@ std::string fenOf(const std::string& positionLine) {
 TEST_F(LoopTest, IdentifiesItselfAndAnswersOnlyKnownCommands) {
     send("UCI\n\tgo\n\n   \nucinewgame\nstop\nuci\n  isready  \nisready\r\nquit\nisready\n");
     EXPECT_EQ(runLoop(),
-              "id name Quendrel v2.20 x64\n"
+              "id name Quendrel " QUENDREL_VERSION "\n"
               "id author Tolvane\n"
               "option name Hash type spin default 32 min 1 max 8192\n"
+              "option name Clear Hash type button\n"
+              "option name Ponder type check default false\n"
+              "option name MultiPV type spin default 1 min 1 max 256\n"
+              "option name Move Overhead type spin default 0 min 0 max 5000\n"
               "uciok\n"
               "readyok\n"
               "readyok\n");
@@ -108,7 +112,7 @@ TEST_F(LoopTest, StopEndsAnInfiniteSearch) {
     const std::string out = runCommand("go infinite");
     EXPECT_EQ(out.substr(0, 8), "readyok\n");
     EXPECT_EQ(countOf(out, "bestmove "), 1u);
-    EXPECT_EQ(out.rfind("bestmove "), out.size() - 14) << out;
+    EXPECT_EQ(out.rfind("bestmove "), out.rfind('\n', out.size() - 2) + 1) << out;  // the last line
     std::string line;
     ASSERT_TRUE(nextLine(line));
     EXPECT_EQ(line, "position startpos moves d2d4");

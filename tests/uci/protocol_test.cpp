@@ -1,113 +1,23 @@
 // The engine as a GUI sees it: the built program started as a child process
 // and driven over pipes. Every wait has a deadline, so a hang fails a test.
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <random>
-#include <string>
-#include <vector>
 
-#include "board/makemove.h"
-#include "lib/referee.h"
-#include "lib/uci_process.h"
-#include "movegen/legal.h"
-#include "board/movetext.h"
+#include "protocol_fixture.h"
 
 namespace quendrel::tooling {
 namespace {
 
-constexpr int64_t AnswerMs = 5000;       // any command that should be answered
-constexpr int64_t PromptMs = 2000;       // "stop", "isready" and "quit" during a search
-constexpr int64_t HoldMs = 300;          // an infinite search must not answer by itself
-constexpr int64_t PipeAllowanceMs = 25;  // added to a clock for pipes and scheduling
-
-// A white mate in one (Qh5xf7) after the scholar's moves: a search that
-// answers h5f7 saw exactly this position.
-constexpr const char* ScholarMoves = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6";
-constexpr const char* ScholarMate = "h5f7";
-constexpr const char* BackRankFen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";  // a1a8 mates
-constexpr const char* SingleReplyFen = "k7/8/8/8/8/8/1q6/K7 w - - 0 1";     // only a1b2
-
-// The engine under test: the built program, or the command line in
-// QUENDREL_ENGINE_COMMAND when set (such as "wine /path/quendrel.exe", to run
-// these tests against another build of the engine).
-std::vector<std::string> engineCommand() {
-    const char* command = std::getenv("QUENDREL_ENGINE_COMMAND");
-    if (command != nullptr && *command != '\0') return splitCommandLine(command);
-    return {QUENDREL_BINARY};
-}
-
-class Protocol : public ::testing::Test {
-protected:
-    Protocol() : engine(engineCommand()) {}
-
-    void SetUp() override { ASSERT_TRUE(engine.started()) << engine.startError(); }
-
-    // The next line the engine writes; "" when none arrives in time.
-    std::string nextLine(int64_t timeoutMs = AnswerMs) {
-        std::string line;
-        return engine.readLine(line, timeoutMs) == ReadStatus::Line ? line : "";
-    }
-
-    // Sends isready; the lines the engine wrote before its readyok.
-    std::vector<std::string> linesBeforeReady() {
-        std::vector<std::string> seen;
-        engine.send("isready");
-        EXPECT_TRUE(engine.waitFor("readyok", AnswerMs, &seen)) << "no readyok";
-        if (!seen.empty()) seen.pop_back();
-        return seen;
-    }
-
-    // The move of the next "bestmove" line, "" on timeout.
-    std::string bestMove(int64_t timeoutMs = AnswerMs, std::vector<std::string>* seen = nullptr) {
-        const auto line = engine.waitFor("bestmove", timeoutMs, seen);
-        if (!line) return "";
-        const std::string text = line->substr(line->find(' ') + 1);
-        return text.substr(0, text.find(' '));
-    }
-
-    std::string search(const std::string& position, const std::string& go) {
-        if (!position.empty()) engine.send(position);
-        engine.send(go);
-        return bestMove();
-    }
-
-    UciProcess engine;
-};
-
-bool hasInfoString(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines)
-        if (line.rfind("info string", 0) == 0) return true;
-    return false;
-}
-
-bool anyStartsWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    for (const std::string& line : lines)
-        if (line.rfind(prefix, 0) == 0) return true;
-    return false;
-}
-
-// Whether text is a legal move after the start position (or fen) and moves.
-bool legalAfter(const std::string& fen, const std::vector<std::string>& moves, const std::string& text) {
-    ensureEngineTables();
-    Position pos;
-    if (fen.empty()) setStartPosition(pos);
-    else if (!parseFen(pos, fen).ok) return false;
-    for (const std::string& m : moves) {
-        const Move move = legalMoveFromText(pos, m);
-        if (move == NoMove) return false;
-        UndoRecord undo;
-        makeMove(pos, move, undo);
-        clearRepetitions(pos);
-    }
-    return legalMoveFromText(pos, text) != NoMove;
-}
-
 TEST_F(Protocol, IdentifiesItself) {
     engine.send("uci");
-    const char* expected[] = {"id name Quendrel v2.20 x64", "id author Tolvane",
-                              "option name Hash type spin default 32 min 1 max 8192", "uciok"};
+    const char* expected[] = {"id name Quendrel " QUENDREL_VERSION,
+                              "id author Tolvane",
+                              "option name Hash type spin default 32 min 1 max 8192",
+                              "option name Clear Hash type button",
+                              "option name Ponder type check default false",
+                              "option name MultiPV type spin default 1 min 1 max 256",
+                              "option name Move Overhead type spin default 0 min 0 max 5000",
+                              "uciok"};
     for (const char* line : expected) EXPECT_EQ(nextLine(), line);
     EXPECT_TRUE(linesBeforeReady().empty());
 }
@@ -196,6 +106,31 @@ TEST_F(Protocol, SetoptionNeverBreaksTheEngine) {
         engine.send(line);
         linesBeforeReady();
         EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 3"))) << line;
+    }
+}
+
+TEST_F(Protocol, RefusedGoValuesAreReportedAndTheSearchStillAnswers) {
+    struct Case {
+        const char* go;
+        bool refused;  // an "info string" must come before the answer
+    };
+    const Case cases[] = {
+        {"go depth 2 nodes abc", true},    {"go depth 2 nodes 0", true},     {"go depth 2 nodes -5", true},
+        {"go depth 2 mate 0", true},       {"go depth 2 mate -3", true},     {"go depth 2 movestogo -1", true},
+        {"go depth 2 mate", true},         {"go nodes depth 2", true},       {"go movestogo 0 wtime 300 btime 300", true},
+        {"go searchmoves zz 9 depth 2", false},  // the move texts are judged by the search
+        {"go wtime 300 btime 300 movestogo 1", false},
+    };
+    for (const Case& c : cases) {
+        engine.send("position startpos");
+        engine.send(c.go);
+        std::vector<std::string> seen;
+        const std::string move = bestMove(AnswerMs, &seen);
+        EXPECT_TRUE(legalAfter("", {}, move)) << c.go << ": " << move;
+        if (c.refused) {
+            EXPECT_TRUE(hasInfoString(seen)) << c.go;
+        }
+        EXPECT_TRUE(linesBeforeReady().empty()) << c.go;
     }
 }
 

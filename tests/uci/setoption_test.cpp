@@ -38,7 +38,7 @@ TEST(HashOption, NameValueAndClamping) {
 
 using SetOptionTest = CommandTest;
 
-TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesSaySo) {
+TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesOrNamesSaySo) {
     struct Case {
         const char* line;
         size_t bytes;       // table size afterwards
@@ -53,9 +53,9 @@ TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesSaySo) {
         {"setoption name Hash value many", Before, true},
         {"setoption name Hash value 0", 1 * MiB, true},
         {"setoption name Hash value -7", 1 * MiB, true},
-        {"setoption name Threads value 4", Before, false},
+        {"setoption name Contempt value 4", Before, true},
         {"setoption name Clear Hash", Before, false},
-        {"setoption name Hash Size value 4", Before, false},
+        {"setoption name Hash Size value 4", Before, true},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(resizeHash(2));
@@ -70,6 +70,85 @@ TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesSaySo) {
         }
     }
     ASSERT_TRUE(resizeHash(32));
+}
+
+}  // namespace
+}  // namespace quendrel
+
+namespace quendrel {
+namespace {
+
+TEST_F(SetOptionTest, SpinOptionsClampOrKeepTheirValue) {
+    struct Case {
+        const char* line;
+        int32_t multiPv, overheadMs;
+        bool infoExpected;
+    };
+    const Case cases[] = {
+        {"setoption name MultiPV value 4", 4, 0, false},
+        {"setoption name multipv value 256", 256, 0, false},
+        {"setoption name MultiPV value 257", 256, 0, true},
+        {"setoption name MultiPV value 0", 1, 0, true},
+        {"setoption name MultiPV value two", 1, 0, true},
+        {"setoption name MultiPV", 1, 0, true},
+        {"setoption name Move Overhead value 120", 1, 120, false},
+        {"setoption name move overhead value 9000", 1, 5000, true},
+        {"setoption name Move Overhead value -1", 1, 0, true},
+        {"setoption name Move Overhead value soon", 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        ctx->multiPv = 1;
+        ctx->moveOverheadMs = 0;
+        const std::string out = run(c.line);
+        EXPECT_EQ(ctx->multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(ctx->moveOverheadMs, c.overheadMs) << c.line;
+        EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
+        if (!c.infoExpected) {
+            EXPECT_EQ(out, "") << c.line;
+        }
+    }
+}
+
+TEST_F(SetOptionTest, PonderTakesTrueOrFalse) {
+    EXPECT_EQ(run("setoption name Ponder value true"), "");
+    EXPECT_EQ(run("setoption name ponder value FALSE"), "");
+    EXPECT_EQ(run("setoption name Ponder value maybe").rfind("info string ", 0), 0u);
+    EXPECT_EQ(run("setoption name Ponder").rfind("info string ", 0), 0u);
+}
+
+TEST_F(SetOptionTest, UnknownOrMissingNamesSaySoAndChangeNothing) {
+    for (const char* line : {"setoption name Skill value 3", "setoption name", "setoption value 3", "setoption"}) {
+        const std::string out = run(line);
+        EXPECT_EQ(out.rfind("info string ", 0), 0u) << line << ": " << out;
+        EXPECT_EQ(ctx->multiPv, 1) << line;
+    }
+}
+
+// "Clear Hash" and a new game empty the table and the ordering tables; a
+// new game also restarts the table age.
+TEST_F(SetOptionTest, ClearHashAndNewGameForgetWhatWasSearched) {
+    struct Case {
+        const char* line;
+        uint8_t ageAfter;
+        bool infoExpected;
+    };
+    const Case cases[] = {
+        {"setoption name Clear Hash", 9, false},
+        {"setoption name clear hash value now", 9, true},
+        {"ucinewgame", 0, false},
+    };
+    const uint64_t key = ctx->position.hashKey;
+    for (const auto& c : cases) {
+        ctx->hashAge = 9;
+        storeHash(key, 10, makeMoveCode(12, 28), 5, Exact, ctx->hashAge);
+        ctx->killers[3][0] = makeMoveCode(12, 28);
+        ASSERT_NE(probeHash(key), nullptr);
+        const std::string out = run(c.line);
+        EXPECT_EQ(probeHash(key), nullptr) << c.line;
+        EXPECT_EQ(ctx->killers[3][0], NoMove) << c.line;
+        EXPECT_EQ(ctx->hashAge, c.ageAfter) << c.line;
+        EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
+    }
 }
 
 }  // namespace
