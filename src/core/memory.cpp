@@ -4,6 +4,9 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+#elif defined(__EMSCRIPTEN__)
+#include <cstdlib>
+#include <cstring>
 #else
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,7 +16,7 @@ namespace quendrel {
 
 namespace {
 
-size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
+[[maybe_unused]] size_t roundUp(size_t bytes, size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
 #if defined(_WIN32)
 
@@ -62,6 +65,30 @@ SystemBlock allocateSystemBlock(size_t bytes) {
 
 void releaseSystemBlock(SystemBlock& block) {
     if (block.base != nullptr) VirtualFree(block.base, 0, MEM_RELEASE);
+    block = SystemBlock{};
+}
+
+#elif defined(__EMSCRIPTEN__)
+
+// A cache line: where the block starts.
+constexpr size_t BlockAlignment = 64;
+
+}  // namespace
+
+// WebAssembly has one linear heap and no pages to map: the block comes from
+// the allocator (which returns null when the heap cannot grow) and is zeroed.
+SystemBlock allocateSystemBlock(size_t bytes) {
+    SystemBlock block;
+    void* p = nullptr;
+    if (bytes == 0 || posix_memalign(&p, BlockAlignment, bytes) != 0 || p == nullptr) return block;
+    std::memset(p, 0, bytes);
+    block.base = p;
+    block.bytes = bytes;
+    return block;
+}
+
+void releaseSystemBlock(SystemBlock& block) {
+    std::free(block.base);
     block = SystemBlock{};
 }
 

@@ -4,7 +4,8 @@
 // it is used. Where the system offers them the block is backed by large pages
 // (transparent huge pages on Linux, large pages on Windows when the process
 // holds the privilege), which saves most of the address-translation misses of
-// random access into a big table.
+// random access into a big table. WebAssembly, which has no pages to map,
+// gets a zeroed block from the allocator.
 
 #include <cstddef>
 
