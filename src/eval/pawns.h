@@ -29,6 +29,8 @@ extern PawnEntry pawnTable[PawnTableSlots];
 
 // The caller reads the entry before the next probe.
 const PawnEntry& probePawns(const Position& pos);
+// Starts loading the slot of a pawn key into the cache.
+inline void prefetchPawns(uint64_t pawnKey) { __builtin_prefetch(&pawnTable[pawnKey & (PawnTableSlots - 1)]); }
 
 // The entry computed from scratch, bypassing the cache.
 PawnEntry computePawnEntry(const Position& pos);

@@ -2,16 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace quendrel {
 
 TranspositionTable transpositionTable;
 
 namespace {
-
-// Slots start on a 256-byte boundary inside the block, so every 64-byte
-// bucket sits on one cache line.
-constexpr uintptr_t TableAlignment = 256;
 
 uint8_t makeFlags(uint8_t bound, uint8_t age) { return static_cast<uint8_t>(bound | (age << 3)); }
 
@@ -24,21 +21,19 @@ void writeSlot(HashEntry& slot, uint64_t key, int32_t score, Move move, uint8_t 
 }
 
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
-// the memory cannot be had.
+// the memory cannot be had. The block starts on a page boundary, so every
+// 64-byte bucket sits on one cache line.
 bool allocateLog2(int32_t log2Bytes) {
     const uint64_t bytes = uint64_t{1} << log2Bytes;
-    if (bytes > SIZE_MAX - TableAlignment) return false;
-    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes) + TableAlignment));
-    if (block == nullptr) return false;
-    std::free(transpositionTable.block);
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + TableAlignment) & ~(TableAlignment - 1);
+    if (bytes > std::numeric_limits<size_t>::max()) return false;
+    SystemBlock block = allocateSystemBlock(static_cast<size_t>(bytes));
+    if (block.base == nullptr) return false;
+    releaseSystemBlock(transpositionTable.block);
     transpositionTable.block = block;
-    transpositionTable.entries = reinterpret_cast<HashEntry*>(start);
+    transpositionTable.entries = static_cast<HashEntry*>(block.base);
     transpositionTable.log2Bytes = log2Bytes;
     transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
-    // Zeroing touches every page now, so the first search does not pay for
-    // mapping the table in.
-    clearHash();
+    transpositionTable.written = false;
     return true;
 }
 
@@ -67,7 +62,11 @@ void allocateHash() {
 
 bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
 
-void clearHash() { std::memset(transpositionTable.entries, 0, hashBytes()); }
+void clearHash() {
+    if (!transpositionTable.written) return;
+    std::memset(transpositionTable.entries, 0, hashBytes());
+    transpositionTable.written = false;
+}
 
 int32_t hashFullPermille(uint8_t age) {
     constexpr int32_t Sample = 1000;
@@ -92,6 +91,9 @@ void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bo
     if (depth > MaxStoredDepth) depth = MaxStoredDepth;
     const auto storedDepth = static_cast<uint8_t>(depth);
     const uint8_t flags = makeFlags(bound, age);
+    // Written once per table: afterwards only read, so threads sharing the
+    // table do not fight over its cache line.
+    if (!transpositionTable.written) transpositionTable.written = true;
     HashEntry* bucket = transpositionTable.entries + (key & transpositionTable.indexMask);
     HashEntry* shallowest = nullptr;
     for (int32_t i = 0; i < BucketSlots; ++i) {

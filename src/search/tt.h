@@ -8,6 +8,7 @@
 
 #include <cstddef>
 
+#include "core/memory.h"
 #include "core/types.h"
 
 namespace quendrel {
@@ -29,10 +30,13 @@ inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
 inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
 
 struct TranspositionTable {
-    unsigned char* block = nullptr;
+    SystemBlock block;  // zero-filled pages from the system, mapped as touched
     HashEntry* entries = nullptr;
     int32_t log2Bytes = 0;
     uint64_t indexMask = 0;
+    // False while the table is as the system gave it (all zero): clearing it
+    // then has nothing to do, and does not touch a page.
+    bool written = false;
 };
 
 extern TranspositionTable transpositionTable;
@@ -45,11 +49,16 @@ constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
 void allocateHash();
 // Rounds up to a power of two. On a failed allocation the old table stays
-// and false is returned.
+// and false is returned. The new table's memory is not touched here.
 bool resizeHash(int32_t megabytes);
 void clearHash();
 
 const HashEntry* probeHash(uint64_t key);
+// Starts loading the key's bucket into the cache, so that a probe soon after
+// does not wait for memory.
+inline void prefetchHash(uint64_t key) {
+    __builtin_prefetch(transpositionTable.entries + (key & transpositionTable.indexMask));
+}
 // Depths outside 0..255 are clamped into the 8-bit field.
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
 
