@@ -6,6 +6,10 @@
 #                             any other ARCH value is passed on as -march=ARCH
 #   make CXX=clang++ CXXFLAGS=... LDFLAGS=... EXTRA=...
 #                             another compiler; extra compile and link flags
+#   make profile-build        the fastest build: compiled with instrumentation,
+#                             trained on "quendrel bench" (and a perft), then
+#                             compiled again with that profile and link-time
+#                             optimisation (GCC, or clang with llvm-profdata)
 #   make clean                removes the object files and ./quendrel
 #
 # Every src/**/*.cpp is compiled (objects under build-make/, one folder per
@@ -35,12 +39,42 @@ ifneq ($(or $(findstring mingw,$(CXX)),$(findstring Windows_NT,$(OS))),)
   LINK_FLAGS += -static -Wl,--stack,16777216
 endif
 
-ALL_FLAGS := $(ENGINE_FLAGS) $(CXXFLAGS) $(EXTRA)
 OBJDIR := build-make/$(subst /,_,$(notdir $(firstword $(CXX))))-$(ARCH)
 OBJECTS := $(patsubst src/%.cpp,$(OBJDIR)/%.o,$(SOURCES))
 
-.PHONY: all clean FORCE
+# Profile-guided builds (PGO=generate, then PGO=use; profile-build runs both
+# with the training between). Both stages compile into the same object
+# folder, where GCC finds each object's profile by the object's path.
+PROFILE_DIR := $(abspath $(OBJDIR)-profile)
+CLANG := $(shell $(CXX) --version 2>/dev/null | grep -c clang)
+KIWIPETE := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1
+ifeq ($(CLANG),0)
+  LTO_FLAGS := -flto=auto
+  PROFILE_USE := -fprofile-use=$(PROFILE_DIR) -Wno-missing-profile
+else
+  LTO_FLAGS := -flto
+  PROFILE_USE := -fprofile-use=$(PROFILE_DIR)/merged.profdata
+endif
+ifeq ($(PGO),generate)
+  ENGINE_FLAGS += $(LTO_FLAGS) -fprofile-generate=$(PROFILE_DIR)
+else ifeq ($(PGO),use)
+  ENGINE_FLAGS += $(LTO_FLAGS) $(PROFILE_USE)
+endif
+
+ALL_FLAGS := $(ENGINE_FLAGS) $(CXXFLAGS) $(EXTRA)
+
+.PHONY: all clean profile-build FORCE
 all: $(EXE)
+
+profile-build:
+	rm -rf $(PROFILE_DIR)
+	$(MAKE) PGO=generate
+	$(abspath $(EXE)) bench >/dev/null
+	$(abspath $(EXE)) perft 4 $(KIWIPETE) >/dev/null
+ifneq ($(CLANG),0)
+	llvm-profdata merge -output=$(PROFILE_DIR)/merged.profdata $(PROFILE_DIR)/*.profraw
+endif
+	$(MAKE) PGO=use
 
 $(EXE): $(OBJECTS)
 	$(CXX) $(ALL_FLAGS) $(OBJECTS) $(LINK_FLAGS) $(LDFLAGS) -o $@

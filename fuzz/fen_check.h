@@ -7,7 +7,7 @@
 // generators do. A rejected FEN must leave the previous position untouched;
 // an accepted one must be consistent, playable, survive a round trip through
 // toFen, evaluate sanely, and come back exactly after its moves are taken
-// back.
+// back. Every text is read under the standard and under Chess960 rules.
 
 #include <bitset>
 
@@ -171,35 +171,45 @@ inline std::string walk(Position& pos, std::string_view steering) {
 
 }  // namespace detail
 
-inline std::string checkFenInput(std::string_view data) {
-    const size_t lineEnd = data.find('\n');
-    const ExactBuffer fen(data.substr(0, lineEnd));
-    const std::string_view steering = lineEnd == std::string_view::npos ? std::string_view() : data.substr(lineEnd + 1);
+namespace detail {
 
+inline std::string checkFenUnder(std::string_view fen, std::string_view steering, bool chess960) {
     static Position pos;
     static Position previous;
-    setStartPosition(pos);
+    setStartPosition(pos, chess960);
     previous = pos;
-    const FenResult result = parseFen(pos, fen.view());
+    const FenResult result = parseFen(pos, fen, chess960);
     if (!result.ok) {
         if (result.error.empty()) return "FEN rejected without a message";
         if (auto diff = comparePositions(previous, pos); !diff.empty()) return "rejected FEN changed the position: " + diff;
         return "";
     }
     if (auto fault = checkConsistency(pos); !fault.empty()) return "accepted FEN is inconsistent: " + fault;
-    if (auto fault = checkPlayable(pos); !fault.empty()) return "accepted FEN has " + fault;
+    if (auto fault = checkPlayable(pos, chess960); !fault.empty()) return "accepted FEN has " + fault;
 
     static Position reread;
     const std::string written = toFen(pos);
-    const FenResult again = parseFen(reread, written);
+    const FenResult again = parseFen(reread, written, chess960);
     if (!again.ok) return "toFen wrote \"" + printable(written) + "\", which is rejected: " + again.error;
     if (auto diff = comparePositions(pos, reread); !diff.empty()) return "toFen round trip: " + diff;
 
-    if (auto fault = detail::checkEvaluation(pos); !fault.empty()) return fault;
+    if (auto fault = checkEvaluation(pos); !fault.empty()) return fault;
     // A position whose side to move can take the king is evaluated (that is
     // how the evaluation reports it) but never played from.
     if (canCaptureKing(pos)) return "";
-    return detail::walk(pos, steering);
+    return walk(pos, steering);
+}
+
+}  // namespace detail
+
+// The same text under the standard rules and under Chess960 rules.
+inline std::string checkFenInput(std::string_view data) {
+    const size_t lineEnd = data.find('\n');
+    const ExactBuffer fen(data.substr(0, lineEnd));
+    const std::string_view steering = lineEnd == std::string_view::npos ? std::string_view() : data.substr(lineEnd + 1);
+    if (auto fault = detail::checkFenUnder(fen.view(), steering, false); !fault.empty()) return fault;
+    if (auto fault = detail::checkFenUnder(fen.view(), steering, true); !fault.empty()) return "under Chess960 rules: " + fault;
+    return "";
 }
 
 }  // namespace quendrel::fuzz

@@ -5,7 +5,8 @@
 // the set; a text that names a legal move there is played, so later lines
 // meet the positions it leads to, as the moves of a "position" command do.
 // textToMove must answer NoMove or a legal move whose squares (and promotion
-// letter, when given) are the ones written.
+// letter, when given) are the ones written; a castling may be written as the
+// king taking its own rook.
 
 #include <cctype>
 
@@ -50,9 +51,14 @@ inline bool isLegalHere(Position& pos, Move m) {
 inline char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 // The move's squares and promotion letter, as written in the text.
-inline std::string checkTextNamesMove(std::string_view text, Move m) {
-    const std::string written = moveToText(m);
+inline std::string checkTextNamesMove(const Position& pos, std::string_view text, Move m) {
+    std::string written = moveToText(m);
     if (text.size() < SquaresTextLength) return "a text of " + std::to_string(text.size()) + " characters gave " + moveName(m);
+    if (moveKind(m) == Castling) {
+        const Square rook = pos.castling.rookFrom[castlingIndexOf(m, pos.sideToMove)];
+        const std::string kingTakesRook = written.substr(0, 2) + moveToText(makeMoveCode(rook, rook)).substr(2, 2);
+        if (lower(text[2]) == kingTakesRook[2] && lower(text[3]) == kingTakesRook[3]) written = kingTakesRook;
+    }
     for (size_t i = 0; i < SquaresTextLength; ++i) {
         if (lower(text[i]) != written[i]) return "\"" + printable(text) + "\" gave " + moveName(m) + " on other squares";
     }
@@ -96,7 +102,7 @@ inline std::string checkMoveTextInput(std::string_view data) {
             if (m == NoMove) continue;
             auto where = [&] { return " in position " + std::to_string(p) + " (" + toFen(pos) + ")"; };
             if (!detail::isLegalHere(pos, m)) return "\"" + printable(line) + "\" gave " + moveName(m) + ", not legal" + where();
-            if (auto fault = detail::checkTextNamesMove(text.view(), m); !fault.empty()) return fault + where();
+            if (auto fault = detail::checkTextNamesMove(pos, text.view(), m); !fault.empty()) return fault + where();
             if (plies[p] == MaxMoveTextPlies) continue;
             UndoRecord undo;
             if (!makeMove(pos, m, undo)) return "makeMove refused " + moveName(m) + where();

@@ -115,27 +115,27 @@ inline std::string comparePositions(const Position& expected, const Position& ac
 
 // What a loaded position must satisfy beyond the record's own invariants:
 // the engine can play it. One king each, at most sixteen men a side, no pawn
-// on the first or last rank, castling rights only with king and rook at home,
-// and an en-passant square only where a double step can just have passed.
-inline std::string checkPlayable(const Position& pos) {
+// on the first or last rank, castling rights only with king and rook at home
+// (under the standard rules e1/e8 and the corners; under Chess960 rules any
+// back-rank squares with the rook on its side of the king), and an
+// en-passant square only where a double step can just have passed.
+inline std::string checkPlayable(const Position& pos, bool chess960 = false) {
     for (Colour c = White; c <= Black; ++c) {
         if (pos.pieceCount[makePiece(c, King)] != 1) return "a side without exactly one king";
         if (__builtin_popcountll(pos.byColour[c]) > 16) return "more than 16 men of one colour";
     }
     if (pos.byType[Pawn] & (Rank1 | Rank8)) return "a pawn on the first or last rank";
-    struct Home {
-        CastleRights right;
-        Square king, rook;
-        PieceCode kingCode, rookCode;
-    };
-    static constexpr Home Homes[4] = {{WhiteKingSide, 4, 7, 6, 4},
-                                      {WhiteQueenSide, 4, 0, 6, 4},
-                                      {BlackKingSide, 60, 63, 14, 12},
-                                      {BlackQueenSide, 60, 56, 14, 12}};
-    for (const Home& h : Homes) {
-        if ((pos.castleRights & h.right) && (pos.board[h.king] != h.kingCode || pos.board[h.rook] != h.rookCode)) {
-            return "castling right " + std::to_string(h.right) + " kept without king and rook at home";
-        }
+    for (int32_t i = 0; i < CastlingRightCount; ++i) {
+        if (!(pos.castleRights & (1 << i))) continue;
+        const Colour c = i / 2;
+        const bool queenSide = i % 2 == 1;
+        const int32_t backRank = c == White ? 0 : 7;
+        const Square king = pos.kingSquare[c];
+        const Square rook = pos.castling.rookFrom[i];
+        const bool home = rook != NoSquare && king == pos.castling.kingFrom[i] && rankOf(king) == backRank && rankOf(rook) == backRank &&
+                          pos.board[rook] == makePiece(c, Rook) && (fileOf(rook) < fileOf(king)) == queenSide &&
+                          (chess960 || (fileOf(king) == 4 && fileOf(rook) == (queenSide ? 0 : 7)));
+        if (!home) return "castling right " + std::to_string(1 << i) + " kept without king and rook at home";
     }
     if (pos.epSquare != NoSquare) {
         const Square ep = pos.epSquare;

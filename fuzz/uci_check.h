@@ -22,8 +22,9 @@
 // are captured, each command's must be what a GUI can rely on: "readyok"
 // alone for "isready", the identity ending in "uciok" for "uci", one
 // "bestmove" with a legal move (a1a1 only when there is none, or for depth
-// 0) closing a "go", and nothing but "info" lines otherwise ("readyok" too
-// while a live search runs).
+// 0) closing a "go", the diagram with its FEN, key and checkers for "d",
+// the table ending in the final evaluation for "eval", and nothing but
+// "info" lines otherwise ("readyok" too while a live search runs).
 
 #include <algorithm>
 #include <cstdio>
@@ -117,6 +118,18 @@ inline std::string checkReplies(EngineContext& ctx, const std::string& word, int
         }
         return "";
     }
+    if (word == "d") {
+        // The diagram, then the position's FEN, key and checkers.
+        const auto has = [&](std::string_view prefix) {
+            return std::any_of(lines.begin(), lines.end(), [&](std::string_view l) { return startsWith(l, prefix); });
+        };
+        if (!has("Fen: ") || !has("Key: ") || !has("Checkers:")) return "\"d\" answered " + inQuotes(text);
+        return "";
+    }
+    if (word == "eval") {
+        if (lines.empty() || !startsWith(lines.back(), "Final evaluation: ")) return "\"eval\" answered " + inQuotes(text);
+        return "";
+    }
     size_t otherLines = lines.size();
     if (word == "go") {
         if (lines.empty() || !startsWith(lines.back(), "bestmove ")) return "\"go\" not closed by \"bestmove\"";
@@ -185,7 +198,7 @@ inline CommandOutcome runCommand(EngineContext& ctx, const std::string& line, Re
         return CommandOutcome{false, "after " + inQuotes(line) + ": " + what};
     };
     if (auto fault = checkConsistency(ctx.position); !fault.empty()) return fail(fault);
-    if (auto fault = checkPlayable(ctx.position); !fault.empty()) return fail("the position has " + fault);
+    if (auto fault = checkPlayable(ctx.position, ctx.chess960); !fault.empty()) return fail("the position has " + fault);
     if (canCaptureKing(ctx.position)) return fail("the side to move can capture the king");
     if (word == "go") {
         if (ctx.currentPly != ctx.plyStack) return fail("the search did not return to the first ply");

@@ -17,22 +17,9 @@ constexpr int32_t MaxMenPerColour = 16;
 constexpr int32_t EnPassantRelativeRank = 5;
 constexpr char PieceLetters[] = " pnbrqk";
 
-constexpr Square E1 = 4, A1 = 0, H1 = 7, E8 = 60, A8 = 56, H8 = 63;
-
-struct CastleRequirement {
-    CastleRights right;
-    char letter;
-    Square king;
-    Square rook;
-    Colour colour;
-};
-
-constexpr CastleRequirement CastleRequirements[4] = {
-    {WhiteKingSide, 'K', E1, H1, White},
-    {WhiteQueenSide, 'Q', E1, A1, White},
-    {BlackKingSide, 'k', E8, H8, Black},
-    {BlackQueenSide, 'q', E8, A8, Black},
-};
+constexpr int32_t StandardKingFile = 4;  // e
+constexpr int32_t QueenSideCornerFile = 0;
+constexpr int32_t KingSideCornerFile = 7;
 
 constexpr bool isSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -109,28 +96,95 @@ std::string checkMen(const int32_t (&board)[64]) {
     return "";
 }
 
-std::string readCastling(std::string_view field, CastleRights& rights) {
-    rights = 0;
+constexpr int32_t backRankOf(Colour c) { return c == White ? 0 : 7; }
+
+// The file of colour c's king on its back rank, or -1 when it stands elsewhere.
+int32_t homeKingFile(const int32_t (&board)[64], Colour c) {
+    for (int32_t file = 0; file < 8; ++file) {
+        if (board[makeSquare(file, backRankOf(c))] == makePiece(c, King)) return file;
+    }
+    return -1;
+}
+
+// The rook of colour c furthest out on the given side of the king's file,
+// or NoSquare.
+Square outermostRook(const int32_t (&board)[64], Colour c, int32_t kingFile, bool queenSide) {
+    const int32_t step = queenSide ? 1 : -1;
+    for (int32_t file = queenSide ? 0 : 7; file != kingFile; file += step) {
+        const Square s = makeSquare(file, backRankOf(c));
+        if (board[s] == makePiece(c, Rook)) return s;
+    }
+    return NoSquare;
+}
+
+// One letter of the castling field: K/Q (k/q) for the outermost rook on that
+// side, a file letter A-H (a-h) for the rook on that file. Sets the right's
+// index and rook square, or leaves rook at NoSquare when king or rook is not
+// where the letter says (the right is dropped). False for any other letter.
+bool readCastlingLetter(char letter, const int32_t (&board)[64], int32_t& index, Square& rook) {
+    const bool white = letter >= 'A' && letter <= 'Z';
+    const Colour c = white ? White : Black;
+    const char lower = white ? static_cast<char>(letter - 'A' + 'a') : letter;
+    const bool fileLetter = lower >= 'a' && lower <= 'h';
+    if (lower != 'k' && lower != 'q' && !fileLetter) return false;
+    rook = NoSquare;
+    index = -1;
+    const int32_t kingFile = homeKingFile(board, c);
+    if (kingFile < 0) return true;
+    if (!fileLetter) {
+        index = castlingIndex(c, lower == 'q');
+        rook = outermostRook(board, c, kingFile, lower == 'q');
+        return true;
+    }
+    const int32_t file = lower - 'a';
+    const Square s = makeSquare(file, backRankOf(c));
+    if (file == kingFile || board[s] != makePiece(c, Rook)) return true;
+    index = castlingIndex(c, file < kingFile);
+    rook = s;
+    return true;
+}
+
+// The rook square of every right the field names (NoSquare where none).
+// Unknown letters, a letter given twice and two letters for the same right
+// make the field malformed.
+std::string readCastling(std::string_view field, const int32_t (&board)[64],
+                         Square (&rookFrom)[CastlingRightCount]) {
+    for (Square& s : rookFrom) s = NoSquare;
     if (field == "-") return "";
-    for (const char c : field) {
-        CastleRights right = 0;
-        for (const CastleRequirement& req : CastleRequirements) {
-            if (req.letter == c) right = req.right;
-        }
-        if (right == 0 || (rights & right)) return "malformed castling field \"" + std::string(field) + "\"";
-        rights |= right;
+    const std::string malformed = "malformed castling field \"" + std::string(field) + "\"";
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field.find(field[i]) != i) return malformed;
+        int32_t index = -1;
+        Square rook = NoSquare;
+        if (!readCastlingLetter(field[i], board, index, rook)) return malformed;
+        if (rook == NoSquare) continue;
+        if (rookFrom[index] != NoSquare) return malformed;
+        rookFrom[index] = rook;
     }
     return "";
 }
 
-// A right needs its king and rook at home; otherwise castling would move
-// pieces that are not there, so the right is dropped.
-CastleRights possibleRights(CastleRights rights, const int32_t (&board)[64]) {
-    for (const CastleRequirement& req : CastleRequirements) {
-        if (board[req.king] != makePiece(req.colour, King) ||
-            board[req.rook] != makePiece(req.colour, Rook)) {
-            rights &= ~req.right;
+// Whether a right's king and rook stand where the standard rules need them.
+bool isStandardCastling(int32_t index, Square rook, int32_t kingFile) {
+    const int32_t corner = (index & 1) ? QueenSideCornerFile : KingSideCornerFile;
+    return kingFile == StandardKingFile && fileOf(rook) == corner;
+}
+
+// Under the standard rules a right needs its king and rook at home;
+// otherwise castling would move pieces that are not there, so the right is
+// dropped.
+void keepStandardRights(Square (&rookFrom)[CastlingRightCount], const int32_t (&board)[64]) {
+    for (int32_t i = 0; i < CastlingRightCount; ++i) {
+        if (rookFrom[i] != NoSquare && !isStandardCastling(i, rookFrom[i], homeKingFile(board, i >> 1))) {
+            rookFrom[i] = NoSquare;
         }
+    }
+}
+
+CastleRights rightsOf(const Square (&rookFrom)[CastlingRightCount]) {
+    CastleRights rights = 0;
+    for (int32_t i = 0; i < CastlingRightCount; ++i) {
+        if (rookFrom[i] != NoSquare) rights |= 1 << i;
     }
     return rights;
 }
@@ -158,10 +212,27 @@ Square possibleEnPassant(Square ep, Colour side, const int32_t (&board)[64]) {
     return ep;
 }
 
-}  // namespace
+// KQkq for rights of the outermost rook on their side, the rook's file
+// letter for an inner one (X-FEN); "-" for none.
+std::string castlingText(const Position& pos) {
+    if (pos.castleRights == 0) return "-";
+    std::string text;
+    for (int32_t i = 0; i < CastlingRightCount; ++i) {
+        if (!(pos.castleRights & (1 << i))) continue;
+        const Colour c = i >> 1;
+        const bool queenSide = (i & 1) != 0;
+        const Square rook = pos.castling.rookFrom[i];
+        const Square outer = outermostRook(pos.board, c, fileOf(pos.castling.kingFrom[i]), queenSide);
+        char letter = rook == outer ? (queenSide ? 'q' : 'k') : static_cast<char>('a' + fileOf(rook));
+        if (c == White) letter = static_cast<char>(letter - 'a' + 'A');
+        text += letter;
+    }
+    return text;
+}
 
-FenResult parseFen(Position& pos, std::string_view fen) {
-    std::string_view fields[MaxFields];
+// Splits the text into at most MaxFields fields; returns the count, or -1
+// when text follows the move counters.
+int32_t splitFields(std::string_view fen, std::string_view (&fields)[MaxFields]) {
     int32_t count = 0;
     size_t i = 0;
     while (true) {
@@ -169,9 +240,18 @@ FenResult parseFen(Position& pos, std::string_view fen) {
         if (i == fen.size()) break;
         const size_t start = i;
         while (i < fen.size() && !isSeparator(fen[i])) ++i;
-        if (count == MaxFields) return {false, "unexpected text after the move counters"};
+        if (count == MaxFields) return -1;
         fields[count++] = fen.substr(start, i - start);
     }
+    return count;
+}
+
+}  // namespace
+
+FenResult parseFen(Position& pos, std::string_view fen, bool chess960) {
+    std::string_view fields[MaxFields];
+    const int32_t count = splitFields(fen, fields);
+    if (count < 0) return {false, "unexpected text after the move counters"};
     if (count < MinFields) {
         return {false,
                 "the FEN ends early: board, side to move, castling and en-passant fields are required"};
@@ -190,19 +270,41 @@ FenResult parseFen(Position& pos, std::string_view fen) {
         return {false, "the side to move must be \"w\" or \"b\", not \"" + std::string(fields[1]) + "\""};
     }
 
-    CastleRights rights = 0;
-    error = readCastling(fields[2], rights);
+    Square rookFrom[CastlingRightCount];
+    error = readCastling(fields[2], scratch.board, rookFrom);
     if (!error.empty()) return {false, error};
-    scratch.castleRights = possibleRights(rights, scratch.board);
+    if (!chess960) keepStandardRights(rookFrom, scratch.board);
+    scratch.castleRights = rightsOf(rookFrom);
 
     Square ep = NoSquare;
     error = readEnPassant(fields[3], ep);
     if (!error.empty()) return {false, error};
     scratch.epSquare = possibleEnPassant(ep, scratch.sideToMove, scratch.board);
 
+    Square kingFrom[2];
+    for (Colour c = White; c <= Black; ++c) {
+        const int32_t file = homeKingFile(scratch.board, c);
+        kingFrom[c] = file < 0 ? NoSquare : makeSquare(file, backRankOf(c));
+    }
+    scratch.castling = makeCastlingRules(rookFrom, kingFrom, chess960);
     recomputeFromBoard(scratch);
     pos = scratch;
     return {true, ""};
+}
+
+bool needsChess960Rules(std::string_view fen) {
+    static Position scratch;  // large: kept out of the stack frame
+    if (!parseFen(scratch, fen, true).ok) return false;
+    std::string_view fields[MaxFields];
+    splitFields(fen, fields);
+    for (const char c : fields[2]) {
+        if (c != 'K' && c != 'Q' && c != 'k' && c != 'q' && c != '-') return true;
+    }
+    for (int32_t i = 0; i < CastlingRightCount; ++i) {
+        const Square rook = scratch.castling.rookFrom[i];
+        if (rook != NoSquare && !isStandardCastling(i, rook, fileOf(scratch.castling.kingFrom[i]))) return true;
+    }
+    return false;
 }
 
 std::string toFen(const Position& pos) {
@@ -224,10 +326,7 @@ std::string toFen(const Position& pos) {
         if (rank > 0) text += '/';
     }
     text += pos.sideToMove == White ? " w " : " b ";
-    if (pos.castleRights == 0) text += '-';
-    for (const CastleRequirement& req : CastleRequirements) {
-        if (pos.castleRights & req.right) text += req.letter;
-    }
+    text += castlingText(pos);
     text += ' ';
     text += pos.epSquare == NoSquare ? std::string("-") : squareName(pos.epSquare);
     text += " 0 1";

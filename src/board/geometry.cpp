@@ -123,6 +123,9 @@ void initSquareTables() {
             betweenMask[a][b] = line & ~occ & rectangleMask(a, b);
         }
     }
+#if QUENDREL_PEXT_SLIDERS
+    initPextTables();
+#endif
 }
 
 }  // namespace quendrel

@@ -35,7 +35,8 @@ extern SquareMasks squareMasks[64];
 extern Bitboard betweenMask[64][64];
 
 void initSlidingTables();
-// Needs the sliding tables: betweenMask is computed with the lookups.
+// Needs the sliding tables: betweenMask is computed with the lookups. Fills
+// the PEXT tables last where the engine uses them.
 void initSquareTables();
 
 // Every square of the rectangle spanned by a and b, bounds included.
@@ -59,12 +60,36 @@ inline Bitboard lineAttacks(Bitboard occ, Square s, Bitboard line) {
     return diagonalAttacks[index][fileOf(s)] & line;
 }
 
-inline Bitboard rookAttacks(Bitboard occ, Square s) {
+inline Bitboard rookAttacksKindergarten(Bitboard occ, Square s) {
     return rankAttacks(occ, s) | fileLineAttacks(occ, s);
 }
 
-inline Bitboard bishopAttacks(Bitboard occ, Square s) {
+inline Bitboard bishopAttacksKindergarten(Bitboard occ, Square s) {
     return lineAttacks(occ, s, squareMasks[s].diagonal) | lineAttacks(occ, s, squareMasks[s].antiDiagonal);
+}
+
+}  // namespace quendrel
+
+#include "board/pext.h"
+
+namespace quendrel {
+
+// The slider lookups the engine uses: by PEXT where that is the faster form
+// (board/pext.h), otherwise the kindergarten tables. Both give the same sets.
+inline Bitboard rookAttacks(Bitboard occ, Square s) {
+#if QUENDREL_PEXT_SLIDERS
+    return rookAttacksPext(occ, s);
+#else
+    return rookAttacksKindergarten(occ, s);
+#endif
+}
+
+inline Bitboard bishopAttacks(Bitboard occ, Square s) {
+#if QUENDREL_PEXT_SLIDERS
+    return bishopAttacksPext(occ, s);
+#else
+    return bishopAttacksKindergarten(occ, s);
+#endif
 }
 
 inline Bitboard queenAttacks(Bitboard occ, Square s) { return rookAttacks(occ, s) | bishopAttacks(occ, s); }

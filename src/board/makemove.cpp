@@ -7,46 +7,15 @@
 #endif
 
 #include "board/zobrist.h"
+#include "core/bits.h"
 #include "eval/psqt.h"
 #include "movegen/attacks.h"
 
 namespace quendrel {
 
-// A move from or to a corner drops that rook's right whether the rook moves
-// or is captured; a king leaving its home square drops both of its rights.
-const uint8_t castleMask[64] = {
-    13, 15, 15, 15, 12, 15, 15, 14,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    15, 15, 15, 15, 15, 15, 15, 15,  //
-    7,  15, 15, 15, 3,  15, 15, 11,  //
-};
-
 namespace {
 
 constexpr int32_t DoubleStepDistance = 16;
-
-struct RookShift {
-    Square from;
-    Square to;
-};
-
-// The rook's move of a castling, told by the king's target square.
-RookShift castlingRook(Square kingTo) {
-    switch (kingTo) {
-        case 6:
-            return {7, 5};  // e1g1: h1 to f1
-        case 2:
-            return {0, 3};  // e1c1: a1 to d1
-        case 62:
-            return {63, 61};  // e8g8: h8 to f8
-        default:
-            return {56, 59};  // e8c8: a8 to d8
-    }
-}
 
 void removeFromList(Position& pos, PieceCode c, Square s) {
     const int32_t last = pos.pieceList[c][--pos.pieceCount[c]];
@@ -85,10 +54,6 @@ void shiftPiece(Position& pos, PieceCode c, Square from, Square to) {
     moveInList(pos, c, from, to);
 }
 
-bool attackedBy(const Position& pos, Square s, Colour attacker) {
-    return (attackersTo(pos, s) & pos.byColour[attacker]) != 0;
-}
-
 // Checking builds verify the whole record after every change, so that a
 // broken incremental update is caught at the move that broke it rather than
 // many nodes later. Compiled out otherwise.
@@ -104,17 +69,7 @@ void verifyConsistency(const Position& pos, const char* operation, Move m) {
 inline void verifyConsistency(const Position&, const char*, Move) {}
 #endif
 
-}  // namespace
-
-bool makeMove(Position& pos, Move m, UndoRecord& undo) {
-    const Colour us = pos.sideToMove;
-    const Colour them = us ^ 1;
-    const Square from = moveFrom(m);
-    const Square to = moveTo(m);
-    const MoveKind kind = moveKind(m);
-    const PieceCode p = pos.board[from];
-    const PieceCode captured = pos.board[to];
-
+void saveState(const Position& pos, UndoRecord& undo, PieceCode captured) {
     undo.hashKey = pos.hashKey;
     undo.pawnKey = pos.pawnKey;
     undo.openingScore = pos.openingScore;
@@ -122,7 +77,104 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
     undo.captured = captured;
     undo.epSquare = pos.epSquare;
     undo.castleRights = pos.castleRights;
+}
 
+// Back to the saved keys, sums, rights and en-passant square, with the
+// mover to move again.
+void restoreState(Position& pos, const UndoRecord& undo) {
+    pos.hashKey = undo.hashKey;
+    pos.pawnKey = undo.pawnKey;
+    pos.epSquare = undo.epSquare;
+    pos.castleRights = undo.castleRights;
+    pos.openingScore = undo.openingScore;
+    pos.endgameScore = undo.endgameScore;
+    popRepetition(pos, pos.hashKey);
+    pos.sideToMove ^= 1;
+}
+
+// Lifts the king and the castling rook off their squares, then sets them
+// down on the new ones, so the two may trade or share squares in any way.
+// Board, sets and lists only: keys and sums are the caller's business.
+void placeCastlingPair(Position& pos, Colour us, Square kingFrom, Square rookFrom, Square kingTo, Square rookTo) {
+    const PieceCode king = makePiece(us, King);
+    const PieceCode rook = makePiece(us, Rook);
+    const int32_t kingSlot = pos.listIndex[kingFrom];
+    const int32_t rookSlot = pos.listIndex[rookFrom];
+    const Bitboard kingBits = squareMasks[kingFrom].bit ^ squareMasks[kingTo].bit;
+    const Bitboard rookBits = squareMasks[rookFrom].bit ^ squareMasks[rookTo].bit;
+    pos.byColour[us] ^= kingBits ^ rookBits;
+    pos.byType[King] ^= kingBits;
+    pos.byType[Rook] ^= rookBits;
+    pos.board[kingFrom] = NoPiece;
+    pos.board[rookFrom] = NoPiece;
+    pos.board[kingTo] = king;
+    pos.board[rookTo] = rook;
+    pos.pieceList[king][kingSlot] = kingTo;
+    pos.listIndex[kingTo] = kingSlot;
+    pos.pieceList[rook][rookSlot] = rookTo;
+    pos.listIndex[rookTo] = rookSlot;
+    pos.kingSquare[us] = kingTo;
+}
+
+// The king may not start on, cross or land on an attacked square. The
+// attacks are seen with king and rook lifted off the board: a rook that
+// shielded its king's target along the rank does not shield it once it has
+// moved.
+bool castlingIsSafe(const Position& pos, int32_t i) {
+    const Colour them = pos.sideToMove ^ 1;
+    const Bitboard occ =
+        occupancy(pos) ^ squareMasks[pos.castling.kingFrom[i]].bit ^ squareMasks[pos.castling.rookFrom[i]].bit;
+    for (Bitboard path = pos.castling.kingPath[i]; path; path &= path - 1) {
+        if (attackersTo(pos, lowestSquare(path), occ) & pos.byColour[them]) return false;
+    }
+    return true;
+}
+
+bool makeCastling(Position& pos, Move m, UndoRecord& undo) {
+    const Colour us = pos.sideToMove;
+    const int32_t i = castlingIndexOf(m, us);
+    if (!castlingIsSafe(pos, i)) return false;
+    const CastlingRules& rules = pos.castling;
+    const Square kingFrom = rules.kingFrom[i], rookFrom = rules.rookFrom[i];
+    const Square kingTo = rules.kingTo[i], rookTo = rules.rookTo[i];
+    const PieceCode king = makePiece(us, King);
+    const PieceCode rook = makePiece(us, Rook);
+
+    saveState(pos, undo, NoPiece);
+    pushRepetition(pos, pos.hashKey);
+    pos.hashKey ^= rules.rightsKey[pos.castleRights];
+    pos.castleRights &= rules.rightsKept[kingFrom];
+    pos.hashKey ^= rules.rightsKey[pos.castleRights];
+    if (pos.epSquare != NoSquare) {
+        pos.hashKey ^= zobristEnPassant[pos.epSquare];
+        pos.epSquare = NoSquare;
+    }
+
+    placeCastlingPair(pos, us, kingFrom, rookFrom, kingTo, rookTo);
+    pos.hashKey ^= zobristPiece[king][kingFrom] ^ zobristPiece[king][kingTo] ^ zobristPiece[rook][rookFrom] ^
+                   zobristPiece[rook][rookTo] ^ zobristSide;
+    subtractScores(pos, king, kingFrom);
+    subtractScores(pos, rook, rookFrom);
+    addScores(pos, king, kingTo);
+    addScores(pos, rook, rookTo);
+    pos.sideToMove = us ^ 1;
+    verifyConsistency(pos, "makeMove", m);
+    return true;
+}
+
+}  // namespace
+
+bool makeMove(Position& pos, Move m, UndoRecord& undo) {
+    const MoveKind kind = moveKind(m);
+    if (kind == Castling) return makeCastling(pos, m, undo);
+    const Colour us = pos.sideToMove;
+    const Colour them = us ^ 1;
+    const Square from = moveFrom(m);
+    const Square to = moveTo(m);
+    const PieceCode p = pos.board[from];
+    const PieceCode captured = pos.board[to];
+
+    saveState(pos, undo, captured);
     pushRepetition(pos, pos.hashKey);
 
     if (captured != NoPiece) {
@@ -134,9 +186,9 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
         if (typeOf(captured) == Pawn) pos.pawnKey ^= zobristPiece[captured][to];
     }
 
-    pos.hashKey ^= zobristCastle[pos.castleRights];
-    pos.castleRights &= castleMask[from] & castleMask[to];
-    pos.hashKey ^= zobristCastle[pos.castleRights];
+    pos.hashKey ^= pos.castling.rightsKey[pos.castleRights];
+    pos.castleRights &= pos.castling.rightsKept[from] & pos.castling.rightsKept[to];
+    pos.hashKey ^= pos.castling.rightsKey[pos.castleRights];
 
     if (pos.epSquare != NoSquare) {
         pos.hashKey ^= zobristEnPassant[pos.epSquare];
@@ -152,24 +204,6 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
 
     if (typeOf(p) == King) {
         pos.kingSquare[us] = to;
-        if (kind == Castling) {
-            // The king already stands on its target, the rook still in its
-            // corner: the king may not start on, cross or land on an
-            // attacked square.
-            const int32_t d = to > from ? 1 : -1;
-            const bool refused =
-                attackedBy(pos, from, them) || attackedBy(pos, from + d, them) || attackedBy(pos, to, them);
-            const RookShift rook = castlingRook(to);
-            const PieceCode rookCode = makePiece(us, Rook);
-            shiftPiece(pos, rookCode, rook.from, rook.to);
-            pos.hashKey ^= zobristPiece[rookCode][rook.from] ^ zobristPiece[rookCode][rook.to];
-            addScores(pos, rookCode, rook.to);
-            subtractScores(pos, rookCode, rook.from);
-            if (refused) {
-                unmakeMove(pos, m, undo);
-                return false;
-            }
-        }
     } else if (typeOf(p) == Pawn) {
         if (to - from == DoubleStepDistance || from - to == DoubleStepDistance) {
             pos.epSquare = (from + to) / 2;
@@ -206,16 +240,14 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
     const Square to = moveTo(m);
     const MoveKind kind = moveKind(m);
 
-    pos.hashKey = undo.hashKey;
-    pos.pawnKey = undo.pawnKey;
-    pos.epSquare = undo.epSquare;
-    pos.castleRights = undo.castleRights;
-    pos.openingScore = undo.openingScore;
-    pos.endgameScore = undo.endgameScore;
-    popRepetition(pos, pos.hashKey);
-
-    pos.sideToMove ^= 1;
+    restoreState(pos, undo);
     const Colour us = pos.sideToMove;
+    if (kind == Castling) {
+        const int32_t i = castlingIndexOf(m, us);
+        placeCastlingPair(pos, us, pos.castling.kingTo[i], pos.castling.rookTo[i], from, pos.castling.rookFrom[i]);
+        verifyConsistency(pos, "unmakeMove", m);
+        return;
+    }
     const Colour them = us ^ 1;
 
     const PieceCode p = pos.board[to];
@@ -231,10 +263,6 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
 
     if (typeOf(p) == King) {
         pos.kingSquare[us] = from;
-        if (kind == Castling) {
-            const RookShift rook = castlingRook(to);
-            shiftPiece(pos, makePiece(us, Rook), rook.to, rook.from);
-        }
     } else if (kind == Promotion) {
         const PieceCode pawn = makePiece(us, Pawn);
         pos.byType[typeOf(p)] ^= squareMasks[from].bit;

@@ -18,11 +18,10 @@ struct UndoRecord {
     int32_t castleRights;
 };
 
-// ANDed into the castling rights for the from and to square of every move.
-extern const uint8_t castleMask[64];
-
 // The move must be pseudo-legal. Returns false only for a castling move out
 // of, through or into check; the position is then exactly as before.
+// Castling moves king and rook straight to their targets, so a Chess960
+// king may land where its rook stood and the other way round.
 bool makeMove(Position& pos, Move m, UndoRecord& undo);
 void unmakeMove(Position& pos, Move m, const UndoRecord& undo);
 

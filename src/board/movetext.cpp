@@ -25,6 +25,11 @@ int32_t promotionIndexOf(char letter) {
     }
 }
 
+// A castling written as the king taking the rook it castles with.
+bool isCastlingOnto(const Position& pos, Move m, Square to) {
+    return moveKind(m) == Castling && pos.castling.rookFrom[castlingIndexOf(m, pos.sideToMove)] == to;
+}
+
 }  // namespace
 
 std::string squareToText(Square s) {
@@ -61,7 +66,7 @@ Move textToMove(const Position& pos, std::string_view text) {
     const int32_t n = generateLegalMoves(scratch, legal);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = legal[i];
-        if (moveFrom(m) != from || moveTo(m) != to) continue;
+        if (moveFrom(m) != from || (moveTo(m) != to && !isCastlingOnto(pos, m, to))) continue;
         if (wantedIndex == NoPromotionIndex) return m;
         if (moveKind(m) == Promotion && (m >> 14) == wantedIndex) return m;
     }

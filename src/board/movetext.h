@@ -1,5 +1,8 @@
 #pragma once
-// Coordinate move text: "e2e4", "e1g1" for castling, "e7e8q" for promotion.
+// Coordinate move text: "e2e4", "e7e8q" for promotion, and for castling the
+// king's two-square move "e1g1" under the standard rules or the king taking
+// its own rook "e1h1" under Chess960 rules (the move's code holds that
+// square). The king-takes-rook form is read under the standard rules too.
 // The promotion letter is written in lower case, as UCI clients require;
 // either case is read.
 

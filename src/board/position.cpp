@@ -122,7 +122,7 @@ uint64_t computeHashKey(const Position& pos) {
     }
     if (pos.sideToMove == Black) key ^= zobristSide;
     if (pos.epSquare != NoSquare) key ^= zobristEnPassant[pos.epSquare];
-    return key ^ zobristCastle[pos.castleRights];
+    return key ^ pos.castling.rightsKey[pos.castleRights];
 }
 
 uint64_t computePawnKey(const Position& pos) {
@@ -157,7 +157,7 @@ void recomputeFromBoard(Position& pos) {
     clearRepetitions(pos);
 }
 
-void setStartPosition(Position& pos) { parseFen(pos, StartFen); }
+void setStartPosition(Position& pos, bool chess960) { parseFen(pos, StartFen, chess960); }
 
 // Every walk below is capped at one visit per slot, so a table filled with
 // other keys can never make the engine loop forever.

@@ -1,13 +1,14 @@
 #pragma once
 // The one mutable board state. The same position is kept three ways at once:
 // bitboards by colour and type, a board of piece codes, and per-code piece
-// lists. Beside them: side to move, en-passant square, castling rights, the
-// whole-position and pawn-only Zobrist keys, the two piece-square sums the
+// lists. Beside them: side to move, en-passant square, castling rights and
+// where each right's king and rook stand and land, the whole-position and pawn-only Zobrist keys, the two piece-square sums the
 // evaluation starts from, and the repetition table of earlier positions.
 
 #include <string>
 #include <string_view>
 
+#include "board/castling.h"
 #include "board/geometry.h"
 #include "core/types.h"
 
@@ -37,6 +38,7 @@ struct Position {
     uint64_t pawnKey;
     int32_t openingScore;  // piece-square sums, white positive
     int32_t endgameScore;
+    CastlingRules castling;  // fixed by the loader, kept through every move
     RepetitionTable repetitions;
 };
 
@@ -58,11 +60,22 @@ struct FenResult {
 // their home squares, and an en-passant square no double step can have left,
 // are dropped. A position whose side to move could take the enemy king is
 // loaded: callers that must play from it test canCaptureKing themselves.
-FenResult parseFen(Position& pos, std::string_view fen);
-void setStartPosition(Position& pos);
+//
+// The castling field may be written KQkq (the outermost rook on that side of
+// the king), with rook files (Shredder-FEN "HAha"), or mixed (X-FEN: a file
+// letter for the inner of two rooks on one side). Under the standard rules
+// only kings on e1/e8 with rooks in the corners keep their rights; under
+// Chess960 rules any king between its rooks on the back rank does.
+FenResult parseFen(Position& pos, std::string_view fen, bool chess960 = false);
+void setStartPosition(Position& pos, bool chess960 = false);
 
-// Rebuilds every derived field from board, sideToMove, epSquare and
-// castleRights, and empties the repetition table.
+// True when the FEN needs the Chess960 rules to mean what it says: its
+// castling field names rook files, or a right's king or rook stands off the
+// standard squares. False for text that does not load.
+bool needsChess960Rules(std::string_view fen);
+
+// Rebuilds every derived field from board, sideToMove, epSquare,
+// castleRights and castling, and empties the repetition table.
 void recomputeFromBoard(Position& pos);
 
 // From-scratch keys, for the rebuild and for consistency checks.
@@ -77,7 +90,10 @@ void popRepetition(Position& pos, uint64_t key);
 bool isRepeated(const Position& pos, uint64_t key);
 void clearRepetitions(Position& pos);
 
-// The FEN text of the position (move counters written as "0 1").
+// The FEN text of the position (move counters written as "0 1"). Castling
+// rights are written KQkq, with the rook's file instead where another rook
+// stands further out on the same side (X-FEN), so standard positions read
+// as they always have.
 std::string toFen(const Position& pos);
 
 // Every invariant of the record (bitboards against the board, lists, counts,

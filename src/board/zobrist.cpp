@@ -6,6 +6,7 @@ uint64_t zobristPiece[16][64];
 uint64_t zobristCastle[16];
 uint64_t zobristEnPassant[64];
 uint64_t zobristSide;
+uint64_t zobristCastlingRook[64];
 
 namespace {
 
@@ -71,6 +72,8 @@ void initHashKeys() {
     for (uint64_t& key : zobristCastle) key = randomKey();
     for (uint64_t& key : zobristEnPassant) key = randomKey();
     zobristSide = randomKey();
+    // Drawn after every other key, so that those keep their values.
+    for (uint64_t& key : zobristCastlingRook) key = randomKey();
 }
 
 }  // namespace quendrel

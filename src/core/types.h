@@ -44,8 +44,11 @@ using Bitboard = uint64_t;
 //   bits 6-11  to square
 //   bits 12-13 kind: Normal, EnPassant, Castling, Promotion
 //   bits 14-15 promotion index: 0 knight, 1 bishop, 2 rook, 3 queen
-// Castling is the king's two-square move; en passant goes to the empty
-// target square. Captures are not marked: the destination is occupied.
+// Castling is the king's two-square move in positions loaded under the
+// standard rules; under Chess960 rules it is written as the king taking its
+// own rook, which names the side even when the king does not move. En
+// passant goes to the empty target square. Captures are not marked: the
+// destination is occupied.
 using Move = uint16_t;
 constexpr Move NoMove = 0;
 
@@ -63,12 +66,16 @@ constexpr Move makeMoveCode(Square from, Square to, MoveKind kind = Normal, int3
     return static_cast<Move>(from | (to << 6) | kind | (promotionIndex << 14));
 }
 
-// Castling rights: a 4-bit set, every value 0..15 valid.
+// Castling rights: a 4-bit set, every value 0..15 valid. Bit n is right n
+// in the per-right tables: colour * 2 + (queen side ? 1 : 0).
 using CastleRights = int32_t;
 constexpr CastleRights WhiteKingSide = 1;
 constexpr CastleRights WhiteQueenSide = 2;
 constexpr CastleRights BlackKingSide = 4;
 constexpr CastleRights BlackQueenSide = 8;
+constexpr int32_t CastlingRightCount = 4;
+
+constexpr int32_t castlingIndex(Colour c, bool queenSide) { return c * 2 + (queenSide ? 1 : 0); }
 
 constexpr int32_t colourSign(Colour c, int32_t v) { return c == White ? v : -v; }
 constexpr int32_t relativeRank(Colour c, int32_t rank) { return c == White ? rank : 7 - rank; }

@@ -33,6 +33,10 @@ struct PawnTable {
 
 // The caller reads the entry before the next probe of the same table.
 const PawnEntry& probePawns(PawnTable& table, const Position& pos);
+// Starts loading the slot of a pawn key into the cache.
+inline void prefetchPawns(const PawnTable& table, uint64_t pawnKey) {
+    __builtin_prefetch(&table.slots[pawnKey & (PawnTableSlots - 1)]);
+}
 
 // The entry computed from scratch, bypassing the cache.
 PawnEntry computePawnEntry(const Position& pos);

@@ -22,6 +22,26 @@ inline bool isInCheck(const Position& pos, Colour c) {
 // cannot have arisen from a legal move.
 inline bool canCaptureKing(const Position& pos) { return isInCheck(pos, pos.sideToMove ^ 1); }
 
+// After a move by the side that is not to move now, whether that side's king
+// is attacked. Only a king move, a move out of check or an en-passant
+// capture (two men leave the line) can expose the king anywhere; any other
+// move can only open the one line from the king through its from square, so
+// a move off every line through the king needs no attack test at all.
+inline bool exposesOwnKing(const Position& pos, Move m, bool wasInCheck) {
+    const Colour them = pos.sideToMove;
+    const Square k = pos.kingSquare[them ^ 1];
+    const Square from = moveFrom(m);
+    if (wasInCheck || k == moveTo(m) || moveKind(m) == EnPassant) {
+        return (attackersTo(pos, k) & pos.byColour[them]) != 0;
+    }
+    if (betweenMask[k][from] == 0 && (squareMasks[k].kingAttacks & squareMasks[from].bit) == 0) return false;
+    const Bitboard occ = occupancy(pos);
+    if (rankOf(k) == rankOf(from) || fileOf(k) == fileOf(from)) {
+        return (rookAttacks(occ, k) & (pos.byType[Rook] | pos.byType[Queen]) & pos.byColour[them]) != 0;
+    }
+    return (bishopAttacks(occ, k) & (pos.byType[Bishop] | pos.byType[Queen]) & pos.byColour[them]) != 0;
+}
+
 // Expected gain, in pawn units, for the side moving the piece on from when it
 // captures on to, both sides recapturing with their least valuable piece and
 // each free to stop.

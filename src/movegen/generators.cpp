@@ -211,20 +211,17 @@ int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targe
     return movesFrom<King>(pos, out, makePiece(c, King), pos.kingSquare[c], occupancy(pos), targets, history);
 }
 
-// Only the rights and the empty squares between king and rook are looked at:
-// the rights vanish as soon as king or rook leaves home, and makeMove refuses
-// a castling out of, through or into check.
+// Only the rights and the squares king and rook cross or land on are looked
+// at: the rights vanish as soon as king or rook leaves home, and makeMove
+// refuses a castling out of, through or into check. King side first.
 int32_t castlingMoves(const Position& pos, ScoredMove* out, Colour c) {
-    const Square k = pos.kingSquare[c];
-    const CastleRights kingSide = c == White ? WhiteKingSide : BlackKingSide;
-    const CastleRights queenSide = c == White ? WhiteQueenSide : BlackQueenSide;
+    const Bitboard occ = occupancy(pos);
     int32_t n = 0;
-    if ((pos.castleRights & kingSide) && pos.board[k + 1] == NoPiece && pos.board[k + 2] == NoPiece) {
-        out[n++] = scored(makeMoveCode(k, k + 2, Castling), CastlingKey);
-    }
-    if ((pos.castleRights & queenSide) && pos.board[k - 1] == NoPiece && pos.board[k - 2] == NoPiece &&
-        pos.board[k - 3] == NoPiece) {
-        out[n++] = scored(makeMoveCode(k, k - 2, Castling), CastlingKey);
+    for (const bool queenSide : {false, true}) {
+        const int32_t i = castlingIndex(c, queenSide);
+        if ((pos.castleRights & (1 << i)) && (occ & pos.castling.mustBeEmpty[i]) == 0) {
+            out[n++] = scored(makeMoveCode(pos.castling.kingFrom[i], pos.castling.moveTo[i], Castling), CastlingKey);
+        }
     }
     return n;
 }
@@ -275,7 +272,6 @@ bool isPseudoLegalPawnMove(const Position& pos, Square from, Square to, MoveKind
     const Bitboard toBit = squareMasks[to].bit;
     const bool lastRank = relativeRank(us, rankOf(to)) == 7;
     const bool diagonal = (squareMasks[from].pawnAttacks[us] & toBit) != 0;
-    if (kind == Castling) return false;
     if (kind == EnPassant) return to == pos.epSquare && diagonal;
     if (lastRank != (kind == Promotion)) return false;
     if (diagonal) return (pos.byColour[them] & toBit) != 0;
@@ -295,12 +291,13 @@ bool isPseudoLegal(const Position& pos, Move m) {
     const Colour us = pos.sideToMove;
     const PieceCode mover = pos.board[from];
     if (mover == NoPiece || colourOf(mover) != us) return false;
-    if (pos.byColour[us] & squareMasks[to].bit) return false;
     // Only promotions carry a piece index.
     if (kind != Promotion && (m >> 14) != 0) return false;
     const PieceType type = typeOf(mover);
+    // A Chess960 castling names the king's own rook as its target.
+    if (kind == Castling) return type == King && isPseudoLegalCastling(pos, from, to);
+    if (pos.byColour[us] & squareMasks[to].bit) return false;
     if (type == Pawn) return isPseudoLegalPawnMove(pos, from, to, kind);
-    if (type == King && kind == Castling) return isPseudoLegalCastling(pos, from, to);
     if (kind != Normal) return false;
     const Bitboard occ = occupancy(pos);
     Bitboard reach = 0;

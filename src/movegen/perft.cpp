@@ -75,31 +75,108 @@ bool isLegal(Position& pos, const KingSafety& safety, Move m) {
     return true;
 }
 
-uint64_t countLegal(Position& pos, const ScoredMove* list, int32_t n) {
+// The squares a piece pinned on s may still go to: the line through the
+// king and s (without those two squares).
+Bitboard pinLine(Square king, Square s) {
+    if (rankOf(king) == rankOf(s) || fileOf(king) == fileOf(s)) return rookAttacks(0, king) & rookAttacks(0, s);
+    return bishopAttacks(0, king) & bishopAttacks(0, s);
+}
+
+// Pushes and captures of the given pawns onto the allowed squares; a move
+// onto the last rank counts once for each of the four promotions.
+template <Colour Us>
+int32_t pawnMoveCount(const Position& pos, Bitboard pawns, Bitboard allowed) {
+    constexpr int32_t Up = Us == White ? 8 : -8;
+    constexpr Bitboard LastRank = Us == White ? Rank8 : Rank1;
+    constexpr Bitboard ThirdRank = Us == White ? rankMask[2] : rankMask[5];
+    const auto forward = [](Bitboard b, int32_t by) { return by > 0 ? b << by : b >> -by; };
+    const Bitboard empty = ~occupancy(pos);
+    const Bitboard single = forward(pawns, Up) & empty;
+    const Bitboard doubled = forward(single & ThirdRank, Up) & empty;
+    const Bitboard victims = pos.byColour[Us ^ 1];
+    const Bitboard east = forward(pawns & ~FileH, Up + 1) & victims;
+    const Bitboard west = forward(pawns & ~FileA, Up - 1) & victims;
+    int32_t n = popCount(doubled & allowed);
+    for (const Bitboard b : {single & allowed, east & allowed, west & allowed}) {
+        n += popCount(b & ~LastRank) + 4 * popCount(b & LastRank);
+    }
+    return n;
+}
+
+template <Colour Us>
+int32_t pawnMoveCount(const Position& pos, const KingSafety& safety, Bitboard allowed) {
+    const Bitboard pawns = pieces(pos, Us, Pawn);
+    int32_t n = pawnMoveCount<Us>(pos, pawns & ~safety.pinned, allowed);
+    for (Bitboard b = pawns & safety.pinned; b; b = clearLowest(b)) {
+        const Square s = lowestSquare(b);
+        n += pawnMoveCount<Us>(pos, squareMasks[s].bit, allowed & pinLine(safety.king, s));
+    }
+    return n;
+}
+
+// The number of legal moves, from attack sets, without listing the moves:
+// the last ply of a perft needs only that number. Castling and en passant
+// are few and are made and tested.
+uint64_t countLegalMoves(Position& pos) {
+    const Colour us = pos.sideToMove;
+    const Colour them = us ^ 1;
     const KingSafety safety = kingSafety(pos);
-    uint64_t legal = 0;
-    for (int32_t i = 0; i < n; ++i) legal += isLegal(pos, safety, list[i].move);
-    return legal;
+    const Square k = safety.king;
+    const Bitboard own = pos.byColour[us];
+    const Bitboard enemies = pos.byColour[them];
+
+    // The king's steps, each target tested with the king lifted off the
+    // board (a slider checking along a line also attacks the square behind).
+    const Bitboard withoutKing = occupancy(pos) ^ squareMasks[k].bit;
+    uint64_t n = 0;
+    for (Bitboard b = squareMasks[k].kingAttacks & ~own; b; b = clearLowest(b)) {
+        n += (attackersTo(pos, lowestSquare(b), withoutKing) & enemies) == 0;
+    }
+    if (moreThanOne(safety.checkers)) return n;
+
+    // Every other man: out of check only onto the checker or between it and
+    // the king; a pinned one only along its pin.
+    Bitboard allowed = ~own;
+    if (safety.checkers != 0) allowed = safety.checkers | betweenMask[k][lowestSquare(safety.checkers)];
+    const Bitboard occ = occupancy(pos);
+    for (Bitboard b = own & ~pos.byType[Pawn] & ~pos.byType[King]; b; b = clearLowest(b)) {
+        const Square s = lowestSquare(b);
+        Bitboard targets = allowed;
+        if (safety.pinned & squareMasks[s].bit) targets &= pinLine(k, s);
+        switch (typeOf(pos.board[s])) {
+            case Knight: targets &= squareMasks[s].knightAttacks; break;
+            case Bishop: targets &= bishopAttacks(occ, s); break;
+            case Rook: targets &= rookAttacks(occ, s); break;
+            default: targets &= queenAttacks(occ, s); break;
+        }
+        n += popCount(targets);
+    }
+    n += us == White ? pawnMoveCount<White>(pos, safety, allowed) : pawnMoveCount<Black>(pos, safety, allowed);
+
+    ScoredMove special[4];
+    int32_t count = enPassantCaptures(pos, special, us);
+    if (safety.checkers == 0) count += castlingMoves(pos, special + count, us);
+    for (int32_t i = 0; i < count; ++i) n += kingSafeAfter(pos, special[i].move);
+    return n;
 }
 
 }  // namespace
 
-// Leaves of the legal tree: every pseudo-legal move is made and kept when the
-// mover's king is safe; the last ply only counts its legal moves.
+// Leaves of the legal tree: every legal move is made and followed; the last
+// ply only counts its legal moves.
 uint64_t perft(Position& pos, int32_t depth) {
     if (depth <= 0) return 1;
+    if (depth == 1) return countLegalMoves(pos);
     ScoredMove list[MaxMoves];
     const int32_t n = generateAll(pos, list);
-    if (depth == 1) return countLegal(pos, list, n);
-
-    const Colour us = pos.sideToMove;
-    const Colour them = us ^ 1;
+    const KingSafety safety = kingSafety(pos);
     uint64_t leaves = 0;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
+        if (!isLegal(pos, safety, m)) continue;
         UndoRecord undo;
-        if (!makeMove(pos, m, undo)) continue;
-        if ((attackersTo(pos, pos.kingSquare[us]) & pos.byColour[them]) == 0) leaves += perft(pos, depth - 1);
+        makeMove(pos, m, undo);
+        leaves += perft(pos, depth - 1);
         unmakeMove(pos, m, undo);
     }
     return leaves;

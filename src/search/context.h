@@ -59,6 +59,7 @@ struct EngineContext {
     HistoryTable history;
     PawnTable pawns;  // kept from search to search, like the positions it caches
     uint8_t hashAge = 0;
+    bool chess960 = false;  // positions are loaded under Chess960 castling rules
 
     // Parallel search. threads is the option, read from the main thread's
     // context only. A helper has an index from 1, looks at the shared stop

@@ -4,18 +4,24 @@
 // mover's king attacked), search the child, step back and take it back.
 
 #include "board/makemove.h"
+#include "eval/pawns.h"
+#include "movegen/attacks.h"
 #include "search/context.h"
+#include "search/tt.h"
 
 namespace quendrel {
 
 // Depths of the main and quiescence searches count eighths of a ply.
 constexpr int32_t OnePly = 8;
 
-// On true the move is made and currentPly has advanced to the child's
-// entry, which holds its evaluation. On false nothing has changed: the move
-// was a castling through check, or left the own king attacked.
-inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo) {
-    if (!makeMove(ctx.position, m, undo)) return false;
+namespace detail {
+
+// The part of a step after the move is made and found legal: prefetches, the
+// child's ply entry and its evaluation (which also finds any attack on the
+// mover's king that the caller did not rule out).
+inline bool enterChild(EngineContext& ctx, Move m, UndoRecord& undo, bool probesTable) {
+    if (probesTable) prefetchHash(ctx.position.hashKey);
+    if (ctx.position.pawnKey != undo.pawnKey) prefetchPawns(ctx.pawns, ctx.position.pawnKey);
     ++ctx.currentPly;
     if (evaluate(ctx.position, ctx.pawns, *ctx.currentPly)) {
         --ctx.currentPly;
@@ -23,6 +29,36 @@ inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo) {
         return false;
     }
     return true;
+}
+
+}  // namespace detail
+
+// On true the move is made and currentPly has advanced to the child's
+// entry, which holds its evaluation. On false nothing has changed: the move
+// was a castling through check, or left the own king attacked. A move that
+// exposes the king is refused before the evaluation (which would find the
+// attack too, at many times the cost). With probesTable the child's table
+// bucket is fetched while it is evaluated; a changed pawn structure's cache
+// slot is fetched while the pieces are.
+inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo, bool probesTable = false) {
+    if (!makeMove(ctx.position, m, undo)) return false;
+    if (exposesOwnKing(ctx.position, m, ctx.currentPly->inCheck != 0)) {
+        unmakeMove(ctx.position, m, undo);
+        return false;
+    }
+    return detail::enterChild(ctx, m, undo, probesTable);
+}
+
+// stepInto for a move wanted only when it gives check: one that does not is
+// refused as well, also before the evaluation.
+inline bool stepIntoCheck(EngineContext& ctx, Move m, UndoRecord& undo) {
+    if (!makeMove(ctx.position, m, undo)) return false;
+    if (!isInCheck(ctx.position, ctx.position.sideToMove) ||
+        exposesOwnKing(ctx.position, m, ctx.currentPly->inCheck != 0)) {
+        unmakeMove(ctx.position, m, undo);
+        return false;
+    }
+    return detail::enterChild(ctx, m, undo, false);
 }
 
 inline void stepBack(EngineContext& ctx, Move m, const UndoRecord& undo) {

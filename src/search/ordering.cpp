@@ -27,8 +27,9 @@ void pickNext(ScoredMove* list, int32_t n, int32_t i) {
 
 void recordCutoff(EngineContext& ctx, const Position& pos, Move m, int32_t d) {
     const Square to = moveTo(m);
-    // Captures are ordered by their victims; only quiet moves learn here.
-    if (pos.board[to] != NoPiece) return;
+    // Captures are ordered by their victims; only quiet moves learn here. A
+    // Chess960 castling names the own rook's square and is quiet all the same.
+    if (pos.board[to] != NoPiece && moveKind(m) != Castling) return;
     const int32_t row = killerRow(d);
     const PieceCode mover = pos.board[moveFrom(m)];
     uint16_t& entry = ctx.history.score[mover][to];

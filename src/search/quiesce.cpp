@@ -107,11 +107,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
         const Move m = list[i].move;
         if (depth <= ExchangeTestDepth && losesMaterial(pos, m)) continue;
         UndoRecord undo;
-        if (!stepInto(ctx, m, undo)) continue;
-        if (!ctx.currentPly->inCheck) {
-            stepBack(ctx, m, undo);
-            continue;
-        }
+        if (!stepIntoCheck(ctx, m, undo)) continue;
         const int32_t child = quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha);
         stepBack(ctx, m, undo);
         const int32_t v = backUp(child);

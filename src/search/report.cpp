@@ -33,7 +33,9 @@ void appendPv(Position& pos, int32_t count, std::string& out) {
     if (!canCaptureKing(pos)) {
         out += ' ';
         out += moveToText(m);
-        appendPv(pos, count - 1, out);
+        // A position met before on the line is a draw, as the search scored
+        // it: the line ends there rather than run on through the repetition.
+        if (!isRepeated(pos, pos.hashKey)) appendPv(pos, count - 1, out);
     }
     unmakeMove(pos, m, undo);
 }
@@ -111,7 +113,7 @@ std::string variationAfter(Position& pos, Move first, int32_t count) {
     if (count <= 0 || !makeMove(pos, first, undo)) return out;
     out += ' ';
     out += moveToText(first);
-    appendPv(pos, count - 1, out);
+    if (!isRepeated(pos, pos.hashKey)) appendPv(pos, count - 1, out);
     unmakeMove(pos, first, undo);
     return out;
 }

@@ -94,17 +94,17 @@ struct RootLine {
 
 // One iteration of a search for several lines: the best of the moves not
 // yet in a line becomes the next line, searched with the full window, until
-// `count` lines are found; line k's move is brought to list[k]. False when
-// the search was stopped.
-bool searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
-                 RootLine* lines) {
+// `count` lines are found; line k's move is brought to list[k]. Returns the
+// number of lines found, fewer than count when the search was stopped.
+int32_t searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
+                    RootLine* lines) {
     for (int32_t k = 0; k < count; ++k) {
         // The first line searches every move; the later ones are quick
         // re-searches whose moves would only flood the GUI.
         ctx.reportRootMoves = k == 0;
         const int32_t v = searchRoot(ctx, list + k, n - k, iteration * OnePly, -MateScore, MateScore);
         ctx.reportRootMoves = true;
-        if (!ctx.searching) return false;
+        if (!ctx.searching) return k;
         for (int32_t j = k; j < n; ++j) {
             if (list[j].move == ctx.rootBestMove) {
                 std::swap(list[j], list[k]);
@@ -113,7 +113,7 @@ bool searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count,
         }
         lines[k] = {ctx.rootBestMove, v, Exact};
     }
-    return true;
+    return count;
 }
 
 void printLines(EngineContext& ctx, const RootLine* lines, int32_t count, int32_t depth) {
@@ -129,9 +129,14 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
     RootLine lines[MaxMoves];
     RootLine done[MaxMoves];
     int32_t doneDepth = 0;
+    Move firstLine = NoMove;  // the best move of an unfinished first iteration
     for (int32_t i = 1; i <= maxDepth; ++i) {
         ctx.iterationDepth = i;
-        if (!searchLines(ctx, list, n, count, i, lines)) break;
+        const int32_t found = searchLines(ctx, list, n, count, i, lines);
+        if (found < count) {
+            if (found > 0) firstLine = lines[0].move;
+            break;
+        }
         std::copy(lines, lines + count, done);
         doneDepth = i;
         printLines(ctx, done, count, i);
@@ -139,7 +144,7 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
         if (budgetSpent(ctx)) break;
     }
     if (!ctx.searching && doneDepth > 0) printLines(ctx, done, count, doneDepth);
-    return doneDepth > 0 ? done[0].move : NoMove;
+    return doneDepth > 0 ? done[0].move : firstLine;
 }
 
 }  // namespace
@@ -219,7 +224,8 @@ Move findBestMove(EngineContext& ctx) {
     if (maxDepth < 1) return NoMove;
     if (ctx.multiPv > 1 && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
-        return best != NoMove ? best : list[0].move;
+        if (best != NoMove) return best;
+        return ctx.rootBestMove != NoMove ? ctx.rootBestMove : list[0].move;
     }
 
     bool extended = false;
@@ -285,8 +291,9 @@ Move findBestMove(EngineContext& ctx) {
     // A stopped search closes with its last line again, counting every
     // node it really searched.
     if (!ctx.searching && lastDepth > 0) printInfo(ctx, ctx.startTimeMs, last.score, lastDepth, {last.bound, 0, last.move});
-    // Stopped before any iteration was accepted: still answer a legal move.
-    if (result == NoMove && n > 0) result = list[0].move;
+    // Stopped before any iteration was accepted: still answer a legal move,
+    // the best of the root moves the first iteration finished, if any.
+    if (result == NoMove && n > 0) result = ctx.rootBestMove != NoMove ? ctx.rootBestMove : list[0].move;
     return result;
 }
 

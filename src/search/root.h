@@ -25,8 +25,9 @@ constexpr int32_t FailLowBudgetDivisor = 8;
 int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs);
 
 // The move to announce; NoMove when there is no legal move or maxDepth < 1.
-// When the search is stopped before any iteration was accepted, the first
-// root move in order is returned so that a legal move is always in hand.
+// When the search is stopped before any iteration was accepted, the best
+// root move the first iteration finished is returned, or else the first
+// root move in order, so that a legal move is always in hand.
 Move findBestMove(EngineContext& ctx);
 
 // One iteration at remaining depth `depth` (eighths of a ply). Returns the

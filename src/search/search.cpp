@@ -105,6 +105,7 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
     // twice in a row.
     if (!inCheck && !pvNode && here.hasPieces && eval >= beta && depth >= NullMoveMinDepth && !afterNull) {
         const Square savedEp = makeNullMove(pos);
+        prefetchHash(pos.hashKey);
         ++ctx.currentPly;
         ctx.currentPly->staticEval = -eval;
         ctx.currentPly->inCheck = 0;
@@ -164,7 +165,7 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
             childDepth += OnePly;
         }
         UndoRecord undo;
-        if (!stepInto(ctx, m, undo)) continue;
+        if (!stepInto(ctx, m, undo, childDepth >= OnePly)) continue;
         PlyEntry& child = *ctx.currentPly;
         child.move = m;
         if (child.inCheck) {

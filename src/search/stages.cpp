@@ -24,7 +24,7 @@ bool rekeyQuiets(StagedMoves& s, EngineContext& ctx, int32_t alpha, int32_t beta
     for (int32_t i = RekeyFirstIndex; i < s.count; ++i) {
         const Move m = s.list[i].move;
         UndoRecord undo;
-        if (!stepInto(ctx, m, undo)) {
+        if (!stepInto(ctx, m, undo, true)) {
             s.list[i].score = IllegalKey;
             continue;
         }

@@ -193,13 +193,14 @@ uint64_t totalNodes(const EngineContext& ctx) {
 }
 
 void clearHashWithThreads() {
-    if (pool.helpers.empty()) {
+    if (pool.helpers.empty() || !transpositionTable.written) {
         clearHash();
         return;
     }
     startJob(Job::ClearTable);
     clearHashPart(0, static_cast<int32_t>(pool.helpers.size()) + 1);
     waitForHelpers();
+    markHashCleared();
 }
 
 }  // namespace quendrel

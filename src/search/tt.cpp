@@ -2,16 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace quendrel {
 
 TranspositionTable transpositionTable;
 
 namespace {
-
-// Slots start on a 256-byte boundary inside the block, so every 64-byte
-// bucket sits on one cache line.
-constexpr uintptr_t TableAlignment = 256;
 
 uint8_t makeFlags(uint8_t bound, uint8_t age) { return static_cast<uint8_t>(bound | (age << 3)); }
 
@@ -32,21 +29,19 @@ void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t d
 }
 
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
-// the memory cannot be had.
-bool allocateLog2(int32_t log2Bytes, void (*clear)()) {
+// the memory cannot be had. The block starts on a page boundary, so every
+// 64-byte bucket sits on one cache line.
+bool allocateLog2(int32_t log2Bytes) {
     const uint64_t bytes = uint64_t{1} << log2Bytes;
-    if (bytes > SIZE_MAX - TableAlignment) return false;
-    auto* block = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes) + TableAlignment));
-    if (block == nullptr) return false;
-    std::free(transpositionTable.block);
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + TableAlignment) & ~(TableAlignment - 1);
+    if (bytes > std::numeric_limits<size_t>::max()) return false;
+    SystemBlock block = allocateSystemBlock(static_cast<size_t>(bytes));
+    if (block.base == nullptr) return false;
+    releaseSystemBlock(transpositionTable.block);
     transpositionTable.block = block;
-    transpositionTable.slots = reinterpret_cast<HashSlot*>(start);
+    transpositionTable.slots = static_cast<HashSlot*>(block.base);
     transpositionTable.log2Bytes = log2Bytes;
     transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
-    // Zeroing touches every page now, so the first search does not pay for
-    // mapping the table in.
-    clear();
+    transpositionTable.written = false;
     return true;
 }
 
@@ -67,13 +62,13 @@ uint64_t indexMaskForLog2(int32_t log2Bytes) {
 }
 
 void allocateHash() {
-    if (!allocateLog2(DefaultHashLog2, clearHash)) {
+    if (!allocateLog2(DefaultHashLog2)) {
         // Without its table the engine cannot search at all.
         std::abort();
     }
 }
 
-bool resizeHash(int32_t megabytes, void (*clear)()) { return allocateLog2(hashLog2ForMegabytes(megabytes), clear); }
+bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
 
 HashEntry loadSlot(const HashSlot& slot) {
     const uint64_t data = loadWord(slot.dataWord);
@@ -83,13 +78,22 @@ HashEntry loadSlot(const HashSlot& slot) {
 }
 
 void saveSlot(HashSlot& slot, const HashEntry& e) {
+    // Written once per table: afterwards only read, so threads sharing the
+    // table do not fight over its cache line.
+    if (!__atomic_load_n(&transpositionTable.written, __ATOMIC_RELAXED)) {
+        __atomic_store_n(&transpositionTable.written, true, __ATOMIC_RELAXED);
+    }
     const uint64_t data = uint64_t{static_cast<uint32_t>(e.score)} | uint64_t{e.move} << MoveShift |
                           uint64_t{e.depth} << DepthShift | uint64_t{e.flags} << FlagsShift;
     storeWord(slot.dataWord, data);
     storeWord(slot.keyWord, e.key ^ data);
 }
 
-void clearHash() { clearHashPart(0, 1); }
+void clearHash() {
+    if (!transpositionTable.written) return;
+    clearHashPart(0, 1);
+    markHashCleared();
+}
 
 void clearHashPart(int32_t part, int32_t parts) {
     const size_t slots = hashBytes() / sizeof(HashSlot);
@@ -97,6 +101,8 @@ void clearHashPart(int32_t part, int32_t parts) {
     const size_t last = slots * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
     std::memset(static_cast<void*>(transpositionTable.slots + first), 0, (last - first) * sizeof(HashSlot));
 }
+
+void markHashCleared() { transpositionTable.written = false; }
 
 int32_t hashFullPermille(uint8_t age) {
     constexpr int32_t Sample = 1000;

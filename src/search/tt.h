@@ -15,6 +15,7 @@
 
 #include <cstddef>
 
+#include "core/memory.h"
 #include "core/types.h"
 
 namespace quendrel {
@@ -46,10 +47,14 @@ inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
 inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
 
 struct TranspositionTable {
-    unsigned char* block = nullptr;
+    SystemBlock block;  // zero-filled pages from the system, mapped as touched
     HashSlot* slots = nullptr;
     int32_t log2Bytes = 0;
     uint64_t indexMask = 0;
+    // False while the table is as the system gave it (all zero): clearing it
+    // then has nothing to do, and does not touch a page. Set by the stores of
+    // every search thread, so moved only as a relaxed atomic.
+    bool written = false;
 };
 
 extern TranspositionTable transpositionTable;
@@ -61,17 +66,24 @@ constexpr int32_t BucketSlots = 4;
 constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
 void allocateHash();
+// Rounds up to a power of two. On a failed allocation the old table stays
+// and false is returned. The new table's memory is not touched here.
+bool resizeHash(int32_t megabytes);
 void clearHash();
 // Zeroes the part-th of `parts` equal shares of the table, so that several
-// threads can clear a large table together while no search runs.
+// threads can clear a large table together while no search runs; once every
+// share is zero, markHashCleared records that the table is as new.
 void clearHashPart(int32_t part, int32_t parts);
-// Rounds up to a power of two; the new table is zeroed by `clear`. On a
-// failed allocation the old table stays and false is returned.
-bool resizeHash(int32_t megabytes, void (*clear)() = clearHash);
+void markHashCleared();
 
 // True when the key's bucket holds the key; its contents are then copied
 // into out.
 bool probeHash(uint64_t key, HashEntry& out);
+// Starts loading the key's bucket into the cache, so that a probe soon after
+// does not wait for memory.
+inline void prefetchHash(uint64_t key) {
+    __builtin_prefetch(transpositionTable.slots + (key & transpositionTable.indexMask));
+}
 // Depths outside 0..255 are clamped into the 8-bit field.
 void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
 

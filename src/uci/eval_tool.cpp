@@ -34,7 +34,8 @@ int runEvalTool(int, char**) {
     while (std::getline(std::cin, line)) {
         const std::string_view fen = trimmed(line);
         if (fen.empty()) continue;
-        const FenResult loaded = parseFen(pos, fen);
+        // A Chess960 position keeps the castling rights its FEN gives it.
+        const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen));
         if (!loaded.ok) {
             std::printf("error: %s\n", loaded.error.c_str());
             continue;

@@ -7,6 +7,7 @@
 #include "search/ordering.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "uci/chess960_option.h"
 #include "uci/tokens.h"
 
 namespace quendrel {
@@ -64,7 +65,7 @@ void setSpin(EngineContext& ctx, const SpinOption& spin, const OptionLine& optio
     ctx.*spin.field = clamped;
 }
 
-void setHash(EngineContext& ctx, const OptionLine& option, const std::vector<std::string>& tokens) {
+void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
     const auto megabytes = hashOptionMb(tokens);
     if (!megabytes) {
         sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
@@ -73,9 +74,7 @@ void setHash(EngineContext& ctx, const OptionLine& option, const std::vector<std
     if (parseInt(*option.value) != megabytes) {
         sendInfo("Hash value " + *option.value + " is clamped to " + std::to_string(*megabytes));
     }
-    // A large new table is zeroed by every thread there is to be.
-    prepareThreads(ctx.threads);
-    if (!resizeHash(*megabytes, clearHashWithThreads)) {
+    if (!resizeHash(*megabytes)) {
         sendInfo("Hash of " + std::to_string(*megabytes) + " MB could not be allocated; the table keeps its " +
                  std::to_string(hashBytes() >> 20) + " MB");
     }
@@ -103,6 +102,7 @@ void sendOptions() {
     sendLine("option name Clear Hash type button");
     sendLine("option name Ponder type check default false");
     for (const SpinOption& spin : SpinOptions) sendLine(spinLine(spin.name, spin.defaultValue, spin.min, spin.max));
+    sendLine(Chess960OptionLine);
 }
 
 std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens) {
@@ -126,7 +126,7 @@ void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
         return;
     }
     if (caseInsensitiveEqual(option.name, "Hash")) {
-        setHash(ctx, option, tokens);
+        setHash(option, tokens);
         return;
     }
     if (caseInsensitiveEqual(option.name, "Clear Hash")) {
@@ -137,6 +137,10 @@ void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
     }
     if (caseInsensitiveEqual(option.name, "Ponder")) {
         setPonder(option);
+        return;
+    }
+    if (caseInsensitiveEqual(option.name, "UCI_Chess960")) {
+        setChess960Option(ctx, option.value);
         return;
     }
     for (const SpinOption& spin : SpinOptions) {

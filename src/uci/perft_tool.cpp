@@ -21,7 +21,10 @@ int refuse(const std::string& message) {
 }  // namespace
 
 // quendrel perft DEPTH [FEN fields...]: the leaf count below every legal
-// root move, in legal-list order, then the total.
+// root move, in legal-list order, then the total. A FEN that only makes sense
+// as Chess960 (rook files in its castling field, or king and rooks away from
+// the standard squares) is counted under Chess960 rules, castling written as
+// the king taking its rook.
 int runPerftTool(int argc, char** argv) {
     if (argc <= DepthArgument) return refuse("usage: quendrel perft DEPTH [FEN fields...]");
     const auto depth = readPerftDepth(argv[DepthArgument]);
@@ -35,7 +38,7 @@ int runPerftTool(int argc, char** argv) {
     static Position pos;
     if (fen.empty()) {
         setStartPosition(pos);
-    } else if (const FenResult loaded = parseFen(pos, fen); !loaded.ok) {
+    } else if (const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen)); !loaded.ok) {
         return refuse("bad FEN: " + loaded.error);
     }
     if (canCaptureKing(pos)) return refuse("the side to move can capture the enemy king");

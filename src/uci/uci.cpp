@@ -15,6 +15,7 @@
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "uci/chess960_option.h"
 #include "uci/diagnostics.h"
 #include "uci/input.h"
 #include "uci/limits.h"
@@ -221,16 +222,18 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
     }
     const bool startpos = tokens[1] == "startpos";
     if (startpos) {
-        setStartPosition(scratch);
+        setStartPosition(scratch, ctx.chess960);
         next = 2;
     } else if (tokens[1] == "fen") {
         next = 2;
         while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
-        const FenResult result = parseFen(scratch, joinTokens(tokens, 2, next));
+        const std::string fen = joinTokens(tokens, 2, next);
+        const FenResult result = parseFen(scratch, fen, ctx.chess960);
         if (!result.ok) {
             sendInfo("invalid fen (" + result.error + "); position unchanged");
             return;
         }
+        reportRightsOnlyChess960Keeps(ctx, fen, scratch);
     } else {
         sendInfo("position needs startpos or fen, not " + tokens[1] + "; position unchanged");
         return;

@@ -12,9 +12,9 @@
 
 namespace quendrel::testing_support {
 
-inline Position loadFen(const std::string& fen) {
+inline Position loadFen(const std::string& fen, bool chess960 = false) {
     Position pos{};
-    const FenResult result = parseFen(pos, fen);
+    const FenResult result = parseFen(pos, fen, chess960);
     EXPECT_TRUE(result.ok) << fen << ": " << result.error;
     return pos;
 }

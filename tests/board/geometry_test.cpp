@@ -66,6 +66,47 @@ TEST(SlidingAttacks, AgreeWithARayWalkForManyOccupancies) {
     }
 }
 
+// The PEXT tables hold what the kindergarten lookups give, for every square
+// and many occupancies (also where the build does not search with them).
+TEST(SlidingAttacks, PextAgreesWithKindergarten) {
+#if defined(QUENDREL_HAVE_PEXT)
+    initPextTables();
+    uint64_t x = 0x9E3779B97F4A7C15ULL;
+    for (int32_t round = 0; round < 3000; ++round) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const Bitboard occ = round == 0   ? 0
+                             : round == 1 ? ~Bitboard{0}
+                             : round % 3 == 0 ? x
+                             : round % 3 == 1 ? (x & (x >> 9))
+                                              : (x & (x >> 9) & (x >> 21));
+        for (Square s = 0; s < 64; ++s) {
+            ASSERT_EQ(rookAttacksPext(occ, s), rookAttacksKindergarten(occ, s)) << "rook " << s << " " << occ;
+            ASSERT_EQ(bishopAttacksPext(occ, s), bishopAttacksKindergarten(occ, s)) << "bishop " << s << " " << occ;
+        }
+    }
+    // And every table entry: each subset of a square's mask, with the
+    // squares outside the mask filled at random.
+    for (Square s = 0; s < 64; ++s) {
+        for (const Bitboard mask : {rookPext[s].mask, bishopPext[s].mask}) {
+            Bitboard subset = 0;
+            do {
+                x ^= x << 13;
+                x ^= x >> 7;
+                x ^= x << 17;
+                const Bitboard occ = subset | (x & ~mask);
+                ASSERT_EQ(rookAttacksPext(occ, s), rookAttacksKindergarten(occ, s)) << "rook " << s << " " << occ;
+                ASSERT_EQ(bishopAttacksPext(occ, s), bishopAttacksKindergarten(occ, s)) << "bishop " << s;
+                subset = (subset - mask) & mask;
+            } while (subset != 0);
+        }
+    }
+#else
+    GTEST_SKIP() << "the build does not target BMI2";
+#endif
+}
+
 TEST(SlidingAttacks, OwnSquareAndEdgeBlockersDoNotMatter) {
     const Bitboard occ = 0x0000102000440000ULL;
     for (Square s = 0; s < 64; ++s) {

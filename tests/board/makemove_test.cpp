@@ -32,6 +32,43 @@ const char* const RichPositions[] = {
     "6r1/5P2/8/8/8/8/2p5/1R2K2k b - - 0 1",
 };
 
+// Chess960 positions: kings already on their targets, rooks crossing the
+// king's square, king and rook trading squares, inner and outer rooks.
+const char* const Chess960Positions[] = {
+    "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+    "nrbbqnkr/pppppp1p/8/6p1/8/5N2/PPPPPPPP/NRBBQ1KR w HBhb - 0 1",
+    "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1",
+    "rk5r/8/8/8/8/8/8/RK5R b AHah - 0 1",
+    "2rk3r/8/8/8/8/8/8/2RK3R w CHch - 0 1",
+    "1rk3r1/8/8/8/8/8/8/rRK5 w B - 0 1",
+    "r3k1rr/8/8/8/8/8/8/RR2K2R w HBga - 0 1",
+    "4k3/8/8/8/8/8/8/3RKR2 w FD - 0 1",
+    "4rk2/8/8/8/8/8/8/4RK2 b e - 0 1",
+};
+
+constexpr int32_t KingSideKingFile = 6, KingSideRookFile = 5, QueenSideKingFile = 2, QueenSideRookFile = 3;
+
+struct CastlingSquares {
+    Square kingFrom, rookFrom, kingTo, rookTo;
+};
+
+// Castling right i (white king side, white queen side, black king side,
+// black queen side) as the rules of chess place its pieces.
+CastlingSquares castlingSquares(const Position& pos, int32_t i) {
+    const Colour c = i / 2;
+    const bool queenSide = i % 2 == 1;
+    const int32_t rank = c == White ? 0 : 7;
+    return {pos.kingSquare[c], pos.castling.rookFrom[i],
+            makeSquare(queenSide ? QueenSideKingFile : KingSideKingFile, rank),
+            makeSquare(queenSide ? QueenSideRookFile : KingSideRookFile, rank)};
+}
+
+Bitboard spanOf(Square a, Square b) {
+    Bitboard span = 0;
+    for (Square s = a < b ? a : b; s <= (a < b ? b : a); ++s) span |= squareMasks[s].bit;
+    return span;
+}
+
 void addPawnMoves(Square from, Square to, bool promotes, std::vector<Move>& out) {
     if (!promotes) {
         out.push_back(makeMoveCode(from, to));
@@ -40,8 +77,9 @@ void addPawnMoves(Square from, Square to, bool promotes, std::vector<Move>& out)
     for (int32_t index = 0; index < 4; ++index) out.push_back(makeMoveCode(from, to, Promotion, index));
 }
 
-// Every pseudo-legal move, castling included, found the slow way.
-std::vector<Move> pseudoLegalMoves(const Position& pos) {
+// Every pseudo-legal move, castling included, found the slow way. A
+// Chess960 castling is written as the king taking its rook.
+std::vector<Move> pseudoLegalMoves(const Position& pos, bool chess960 = false) {
     std::vector<Move> moves;
     const Colour us = pos.sideToMove;
     const Bitboard own = pos.byColour[us];
@@ -88,15 +126,12 @@ std::vector<Move> pseudoLegalMoves(const Position& pos) {
         for (Bitboard t = targets & ~own; t; t = clearLowest(t))
             moves.push_back(makeMoveCode(s, lowestSquare(t)));
     }
-    const Square home = us == White ? 4 : 60;
-    const CastleRights kingSide = us == White ? WhiteKingSide : BlackKingSide;
-    const CastleRights queenSide = us == White ? WhiteQueenSide : BlackQueenSide;
-    if ((pos.castleRights & kingSide) && pos.board[home + 1] == NoPiece && pos.board[home + 2] == NoPiece) {
-        moves.push_back(makeMoveCode(home, home + 2, Castling));
-    }
-    if ((pos.castleRights & queenSide) && pos.board[home - 1] == NoPiece && pos.board[home - 2] == NoPiece &&
-        pos.board[home - 3] == NoPiece) {
-        moves.push_back(makeMoveCode(home, home - 2, Castling));
+    for (int32_t i = 2 * us; i < 2 * us + 2; ++i) {
+        if (!(pos.castleRights & (1 << i))) continue;
+        const CastlingSquares c = castlingSquares(pos, i);
+        const Bitboard crossed = spanOf(c.kingFrom, c.kingTo) | spanOf(c.rookFrom, c.rookTo);
+        const Bitboard inTheWay = crossed & occ & ~squareMasks[c.kingFrom].bit & ~squareMasks[c.rookFrom].bit;
+        if (inTheWay == 0) moves.push_back(makeMoveCode(c.kingFrom, chess960 ? c.rookFrom : c.kingTo, Castling));
     }
     return moves;
 }
@@ -105,34 +140,44 @@ bool attackedBy(const Position& pos, Square s, Colour c) {
     return (attackersTo(pos, s) & pos.byColour[c]) != 0;
 }
 
+// A castling the slow way: no square of the king's way attacked before
+// the move, and the king not attacked after it.
+bool naiveCastle(const Position& before, Move m, Position& after) {
+    const Colour us = before.sideToMove;
+    const int32_t i = 2 * us + (moveTo(m) < moveFrom(m) ? 1 : 0);
+    const CastlingSquares c = castlingSquares(before, i);
+    for (Bitboard way = spanOf(c.kingFrom, c.kingTo); way; way = clearLowest(way)) {
+        if (attackedBy(before, lowestSquare(way), us ^ 1)) return false;
+    }
+    after.board[c.kingFrom] = NoPiece;
+    after.board[c.rookFrom] = NoPiece;
+    after.board[c.kingTo] = makePiece(us, King);
+    after.board[c.rookTo] = makePiece(us, Rook);
+    after.castleRights &= us == White ? ~(WhiteKingSide | WhiteQueenSide) : ~(BlackKingSide | BlackQueenSide);
+    after.epSquare = NoSquare;
+    after.sideToMove = us ^ 1;
+    recomputeFromBoard(after);
+    return !attackedBy(after, c.kingTo, us ^ 1);
+}
+
 // The position after m, built by editing the board and rebuilding
 // everything from scratch. Returns false for a castling through check.
 bool naiveMake(const Position& before, Move m, Position& after) {
     after = before;
+    if (moveKind(m) == Castling) return naiveCastle(before, m, after);
     const Square from = moveFrom(m), to = moveTo(m);
     const Colour us = before.sideToMove;
     const PieceCode p = before.board[from];
-    if (moveKind(m) == Castling) {
-        const int32_t d = to > from ? 1 : -1;
-        for (Square s = from; s != to + d; s += d) {
-            if (attackedBy(before, s, us ^ 1)) return false;
-        }
-        const Square rookFrom = d > 0 ? from + 3 : from - 4;
-        after.board[from + d] = after.board[rookFrom];
-        after.board[rookFrom] = NoPiece;
-    }
     after.board[to] = p;
     after.board[from] = NoPiece;
     if (moveKind(m) == Promotion) after.board[to] = makePiece(us, promotionType(m));
     if (moveKind(m) == EnPassant) after.board[us == White ? to - 8 : to + 8] = NoPiece;
     after.epSquare = typeOf(p) == Pawn && (to - from == 16 || from - to == 16) ? (from + to) / 2 : NoSquare;
-    const struct {
-        Square square;
-        CastleRights lost;
-    } homes[] = {{0, WhiteQueenSide},  {4, WhiteKingSide | WhiteQueenSide},  {7, WhiteKingSide},
-                 {56, BlackQueenSide}, {60, BlackKingSide | BlackQueenSide}, {63, BlackKingSide}};
-    for (const auto& h : homes) {
-        if (from == h.square || to == h.square) after.castleRights &= ~h.lost;
+    // A right is lost when its king or its rook moves or is taken.
+    for (int32_t i = 0; i < 4; ++i) {
+        if (!(before.castleRights & (1 << i))) continue;
+        const CastlingSquares c = castlingSquares(before, i);
+        if (from == c.kingFrom || from == c.rookFrom || to == c.rookFrom) after.castleRights &= ~(1 << i);
     }
     after.sideToMove = us ^ 1;
     recomputeFromBoard(after);
@@ -141,81 +186,95 @@ bool naiveMake(const Position& before, Move m, Position& after) {
 
 // For every pseudo-legal move: the incremental result equals the rebuilt
 // one, the record is right, and unmaking restores everything.
-TEST(MakeMove, EveryMoveMatchesARebuildAndUnmakesExactly) {
-    for (const char* fen : RichPositions) {
-        Position pos = loadFen(fen);
-        pushRepetition(pos, 0xABCDEF);  // some earlier history
-        const Position original = pos;
-        for (const Move m : pseudoLegalMoves(original)) {
-            Position expected{};
-            const bool expectMade = naiveMake(original, m, expected);
-            UndoRecord undo{};
-            const bool made = makeMove(pos, m, undo);
-            ASSERT_EQ(made, expectMade) << fen << " move " << m;
+void checkEveryMove(const char* fen, bool chess960) {
+    Position pos = loadFen(fen, chess960);
+    pushRepetition(pos, 0xABCDEF);  // some earlier history
+    const Position original = pos;
+    for (const Move m : pseudoLegalMoves(original, chess960)) {
+        Position expected{};
+        const bool expectMade = naiveMake(original, m, expected);
+        UndoRecord undo{};
+        const bool made = makeMove(pos, m, undo);
+        ASSERT_EQ(made, expectMade) << fen << " move " << m;
+        ASSERT_EQ(checkConsistency(pos), "") << fen << " move " << m;
+        if (made) {
+            expected.repetitions = pos.repetitions;
+            ASSERT_EQ(positionDifference(pos, expected), "") << fen << " move " << m;
+            EXPECT_TRUE(isRepeated(pos, original.hashKey)) << fen << " move " << m;
+            const bool noCapture = moveKind(m) == EnPassant || moveKind(m) == Castling;
+            EXPECT_EQ(undo.captured, noCapture ? NoPiece : original.board[moveTo(m)]);
+            EXPECT_EQ(undo.hashKey, original.hashKey);
+            EXPECT_EQ(undo.castleRights, original.castleRights);
+            EXPECT_EQ(undo.epSquare, original.epSquare);
+            unmakeMove(pos, m, undo);
             ASSERT_EQ(checkConsistency(pos), "") << fen << " move " << m;
-            if (made) {
-                expected.repetitions = pos.repetitions;
-                ASSERT_EQ(positionDifference(pos, expected), "") << fen << " move " << m;
-                EXPECT_TRUE(isRepeated(pos, original.hashKey)) << fen << " move " << m;
-                EXPECT_EQ(undo.captured, moveKind(m) == EnPassant ? NoPiece : original.board[moveTo(m)]);
-                EXPECT_EQ(undo.hashKey, original.hashKey);
-                EXPECT_EQ(undo.castleRights, original.castleRights);
-                EXPECT_EQ(undo.epSquare, original.epSquare);
-                unmakeMove(pos, m, undo);
-                ASSERT_EQ(checkConsistency(pos), "") << fen << " move " << m;
-            }
-            ASSERT_EQ(positionDifference(pos, original), "") << fen << " move " << m;
-            EXPECT_FALSE(isRepeated(pos, original.hashKey)) << fen << " move " << m;
         }
+        ASSERT_EQ(positionDifference(pos, original), "") << fen << " move " << m;
+        EXPECT_FALSE(isRepeated(pos, original.hashKey)) << fen << " move " << m;
     }
 }
 
+TEST(MakeMove, EveryMoveMatchesARebuildAndUnmakesExactly) {
+    for (const char* fen : RichPositions) checkEveryMove(fen, false);
+}
+
+TEST(MakeMove, EveryChess960MoveMatchesARebuildAndUnmakesExactly) {
+    for (const char* fen : Chess960Positions) checkEveryMove(fen, true);
+}
+
 // Long random games, made move by move and taken back in reverse order.
-TEST(MakeMove, RandomGamesUnwindToTheStart) {
-    uint64_t seed = 0x853C49E6748FEA9BULL;
+void playRandomGames(const char* fen, bool chess960, uint64_t& seed) {
     auto nextRandom = [&seed] {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return static_cast<uint32_t>(seed >> 33);
     };
-    for (const char* fen : RichPositions) {
-        for (int32_t game = 0; game < 4; ++game) {
-            Position pos = loadFen(fen);
-            const Position original = pos;
-            struct Played {
-                Move move;
-                UndoRecord undo;
-                Position before;
-            };
-            std::vector<Played> line;
-            for (int32_t ply = 0; ply < 80; ++ply) {
-                std::vector<Move> moves = pseudoLegalMoves(pos);
-                bool played = false;
-                while (!moves.empty() && !played) {
-                    const size_t pick = nextRandom() % moves.size();
-                    const Move m = moves[pick];
-                    moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(pick));
-                    Played entry{m, {}, pos};
-                    if (!makeMove(pos, m, entry.undo)) continue;
-                    ASSERT_EQ(checkConsistency(pos), "") << fen << " ply " << ply;
-                    if (isInCheck(pos, pos.sideToMove ^ 1)) {
-                        unmakeMove(pos, m, entry.undo);
-                        ASSERT_EQ(positionDifference(pos, entry.before), "");
-                        continue;
-                    }
-                    line.push_back(entry);
-                    played = true;
+    for (int32_t game = 0; game < 4; ++game) {
+        Position pos = loadFen(fen, chess960);
+        const Position original = pos;
+        struct Played {
+            Move move;
+            UndoRecord undo;
+            Position before;
+        };
+        std::vector<Played> line;
+        for (int32_t ply = 0; ply < 80; ++ply) {
+            std::vector<Move> moves = pseudoLegalMoves(pos, chess960);
+            bool played = false;
+            while (!moves.empty() && !played) {
+                const size_t pick = nextRandom() % moves.size();
+                const Move m = moves[pick];
+                moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(pick));
+                Played entry{m, {}, pos};
+                if (!makeMove(pos, m, entry.undo)) continue;
+                ASSERT_EQ(checkConsistency(pos), "") << fen << " ply " << ply;
+                if (isInCheck(pos, pos.sideToMove ^ 1)) {
+                    unmakeMove(pos, m, entry.undo);
+                    ASSERT_EQ(positionDifference(pos, entry.before), "");
+                    continue;
                 }
-                if (!played) break;
+                line.push_back(entry);
+                played = true;
             }
-            while (!line.empty()) {
-                unmakeMove(pos, line.back().move, line.back().undo);
-                ASSERT_EQ(checkConsistency(pos), "") << fen;
-                ASSERT_EQ(positionDifference(pos, line.back().before), "") << fen;
-                line.pop_back();
-            }
-            EXPECT_EQ(positionDifference(pos, original), "") << fen;
+            if (!played) break;
         }
+        while (!line.empty()) {
+            unmakeMove(pos, line.back().move, line.back().undo);
+            ASSERT_EQ(checkConsistency(pos), "") << fen;
+            ASSERT_EQ(positionDifference(pos, line.back().before), "") << fen;
+            line.pop_back();
+        }
+        EXPECT_EQ(positionDifference(pos, original), "") << fen;
     }
+}
+
+TEST(MakeMove, RandomGamesUnwindToTheStart) {
+    uint64_t seed = 0x853C49E6748FEA9BULL;
+    for (const char* fen : RichPositions) playRandomGames(fen, false, seed);
+}
+
+TEST(MakeMove, RandomChess960GamesUnwindToTheStart) {
+    uint64_t seed = 0x853C49E6748FEA9BULL;
+    for (const char* fen : Chess960Positions) playRandomGames(fen, true, seed);
 }
 
 struct MoveCase {
@@ -346,13 +405,14 @@ TEST(NullMove, PassesTheTurnAndRestores) {
 }
 
 TEST(CastleMask, CornersAndKingSquares) {
+    const Position pos = loadFen(StartFen);
     const struct {
         Square s;
         uint8_t mask;
     } cases[] = {{0, 13}, {4, 12}, {7, 14}, {56, 7}, {60, 3}, {63, 11}};
     int32_t special = 0;
-    for (const auto& c : cases) EXPECT_EQ(castleMask[c.s], c.mask) << c.s;
-    for (Square s = 0; s < 64; ++s) special += castleMask[s] != 15;
+    for (const auto& c : cases) EXPECT_EQ(pos.castling.rightsKept[c.s], c.mask) << c.s;
+    for (Square s = 0; s < 64; ++s) special += pos.castling.rightsKept[s] != 15;
     EXPECT_EQ(special, 6);
 }
 

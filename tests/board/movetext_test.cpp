@@ -116,6 +116,41 @@ TEST(MoveText, LeavesThePositionUntouched) {
     }
 }
 
+// Castling is read as the king's two-square move or as the king taking its
+// rook under the standard rules, only as the king taking its rook under
+// Chess960 rules, and written the rules' way.
+TEST(MoveText, CastlingTextUnderEitherRules) {
+    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const struct {
+        const char* fen;
+        bool chess960;
+        const char* text;
+        const char* written;  // nullptr: refused
+    } cases[] = {
+        {kiwipete, false, "e1g1", "e1g1"},
+        {kiwipete, false, "e1h1", "e1g1"},
+        {kiwipete, false, "e1a1", "e1c1"},
+        {kiwipete, true, "e1h1", "e1h1"},
+        {kiwipete, true, "e1a1", "e1a1"},
+        {kiwipete, true, "e1g1", nullptr},  // no two-square king move under Chess960 rules
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", true, "g1h1", "g1h1"},  // the king stays on g1
+        {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", true, "g1b1", "g1b1"},
+        {"rk5r/8/8/8/8/8/8/RK5R b AHah - 0 1", true, "b8a8", "b8a8"},
+        {"4k3/8/8/8/8/8/8/r3K2R w K - 0 1", false, "e1h1", nullptr},  // out of check
+        {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false, "e1h1", nullptr},   // no right
+        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, "g1h1", nullptr},
+    };
+    for (const auto& c : cases) {
+        const Move m = textToMove(loadFen(c.fen, c.chess960), c.text);
+        if (c.written == nullptr) {
+            EXPECT_EQ(m, NoMove) << c.fen << " " << c.text;
+            continue;
+        }
+        EXPECT_EQ(moveKind(m), Castling) << c.fen << " " << c.text;
+        EXPECT_EQ(moveToText(m), c.written) << c.fen << " " << c.text;
+    }
+}
+
 TEST(MoveText, EveryLegalMoveSurvivesTheRoundTrip) {
     const char* fens[] = {
         StartFen,
@@ -123,9 +158,11 @@ TEST(MoveText, EveryLegalMoveSurvivesTheRoundTrip) {
         "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
         "rnbqkbnr/pp1p1ppp/8/2pPp3/8/8/PPP1PPPP/RNBQKBNR w KQkq c6 0 3",
         "4k3/8/8/8/8/8/1p4p1/R3K2R b KQ - 0 1",
+        "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1",
+        "2rk3r/8/8/8/8/8/8/2RK3R b CHch - 0 1",
     };
     for (const char* fen : fens) {
-        Position pos = loadFen(fen);
+        Position pos = loadFen(fen, needsChess960Rules(fen));
         Move legal[MaxMoves];
         const int32_t n = generateLegalMoves(pos, legal);
         for (int32_t i = 0; i < n; ++i) {

@@ -44,5 +44,34 @@ TEST(SelfPlay, FastGamesEndByTheRules) {
     }
 }
 
+// Chess960 from start positions where castling takes the king far, keeps it
+// on its square, or swaps it with its rook: every castling the engines play
+// is refereed under the same rules. What is asserted is that no move is
+// refused and no engine fails; the clock handling is the test above's.
+TEST(SelfPlay, Chess960GamesEndByTheRules) {
+    const char* starts[] = {
+        "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w HFhf - 0 1",
+        "rkrbbqnn/pppppppp/8/8/8/8/PPPPPPPP/RKRBBQNN w CAca - 0 1",
+    };
+    UciProcess engines[2] = {UciProcess(std::vector<std::string>{QUENDREL_BINARY}),
+                             UciProcess(std::vector<std::string>{QUENDREL_BINARY})};
+    for (UciProcess& e : engines) {
+        std::string error;
+        ASSERT_TRUE(startUciSession(e, {"Hash=8", "UCI_Chess960=true"}, SessionWaitMs, &error)) << error;
+    }
+    GameConfig config;
+    config.clock.baseMs = GameBaseMs;
+    config.clock.incrementMs = GameIncrementMs;
+    config.maxPlies = MovePlyCap;
+    config.chess960 = true;
+    for (int32_t game = 0; game < GamesPlayed; ++game) {
+        config.startFen = starts[game];
+        const GameRecord r = playGame(engines[game % 2], engines[1 - game % 2], config);
+        EXPECT_FALSE(isFault(r.reason)) << "game " << game << ": " << describe(r);
+        EXPECT_NE(r.reason, EndReason::BadOpening);
+        EXPECT_GT(r.moves.size(), 0u) << "game " << game;
+    }
+}
+
 }  // namespace
 }  // namespace quendrel::tooling

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/board_test_helpers.h"
+#include "board/makemove.h"
+#include "movegen/generators.h"
 
 namespace quendrel {
 namespace {
@@ -90,6 +92,44 @@ TEST(StaticExchange, Examples) {
     for (const auto& c : cases) {
         const Position pos = loadFen(c.fen);
         EXPECT_EQ(staticExchange(pos, sq(c.from), sq(c.to)), c.expected) << c.name;
+    }
+}
+
+// Every pseudo-legal move of every node of a small tree: the shortcut test
+// answers exactly what a full attack test on the mover's king answers.
+void checkExposure(Position& pos, int32_t depth, int32_t& moves) {
+    const Colour us = pos.sideToMove;
+    const bool inCheck = isInCheck(pos, us);
+    ScoredMove list[MaxMoves];
+    int32_t n = generateCaptures(pos, list, pos.byColour[us ^ 1], NoHistory);
+    n += generateQuiets(pos, list + n, NoHistory);
+    for (int32_t i = 0; i < n; ++i) {
+        const Move m = list[i].move;
+        UndoRecord undo;
+        if (!makeMove(pos, m, undo)) continue;
+        const bool attacked = isInCheck(pos, us);
+        ASSERT_EQ(exposesOwnKing(pos, m, inCheck), attacked) << "move " << m << " after it " << toFen(pos);
+        ++moves;
+        if (!attacked && depth > 1) checkExposure(pos, depth - 1, moves);
+        unmakeMove(pos, m, undo);
+    }
+}
+
+TEST(ExposesOwnKing, AgreesWithAFullAttackTest) {
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",  // en passant along a rank with the king
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",  // the en-passant capture would uncover the king
+        "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",  // a pinned bishop
+        "4k3/8/8/7b/8/8/4N3/3K4 w - - 0 1",  // a knight pinned on a diagonal next to the king
+    };
+    for (const char* fen : fens) {
+        Position pos = loadFen(fen);
+        int32_t moves = 0;
+        checkExposure(pos, 3, moves);
+        EXPECT_GT(moves, 0) << fen;
     }
 }
 

@@ -1,6 +1,7 @@
 // Leaf counts of the legal move tree against published values: the start
 // position, "Kiwipete", and the endgame, promotion, castling and en-passant
-// positions known for catching generator and make/unmake faults.
+// positions known for catching generator and make/unmake faults; and Chess960
+// positions under their own castling rules.
 
 #include "movegen/perft.h"
 
@@ -52,17 +53,21 @@ std::vector<PerftCase> readCases(const std::string& path) {
     return cases;
 }
 
-TEST(Perft, PublishedCounts) {
-    const std::vector<PerftCase> cases = readCases(std::string(QUENDREL_TEST_DATA) + "/perft.epd");
-    ASSERT_FALSE(cases.empty()) << "no cases read from perft.epd";
+void expectCounts(const std::string& file, bool chess960) {
+    const std::vector<PerftCase> cases = readCases(std::string(QUENDREL_TEST_DATA) + "/" + file);
+    ASSERT_FALSE(cases.empty()) << "no cases read from " << file;
     for (const PerftCase& c : cases) {
-        Position pos = loadFen(c.fen);
+        Position pos = loadFen(c.fen, chess960);
         const uint64_t before = pos.hashKey;
         EXPECT_EQ(perft(pos, c.depth), c.leaves) << c.fen << " depth " << c.depth;
         EXPECT_EQ(pos.hashKey, before) << c.fen;
         EXPECT_EQ(checkConsistency(pos), "") << c.fen;
     }
 }
+
+TEST(Perft, PublishedCounts) { expectCounts("perft.epd", false); }
+
+TEST(Perft, Chess960Counts) { expectCounts("perft960.epd", true); }
 
 TEST(Perft, DepthZeroAndOneCountTheRootAndItsLegalMoves) {
     const char* fens[] = {
@@ -104,6 +109,15 @@ TEST(Perft, LastPlyCountMatchesLegalListThroughoutTree) {
     };
     for (const char* fen : fens) {
         Position pos = loadFen(fen);
+        compareLeafCounts(pos, 2, fen);
+    }
+    const char* chess960[] = {
+        "rk5r/8/8/8/8/8/8/RK5R w AHah - 0 1",
+        "1rk3r1/8/8/8/8/8/8/rRK5 w B - 0 1",
+        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+    };
+    for (const char* fen : chess960) {
+        Position pos = loadFen(fen, true);
         compareLeafCounts(pos, 2, fen);
     }
 }

@@ -74,6 +74,27 @@ TEST_F(InfoLine, VariationReadFromTable) {
     EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 hashfull 0 pv e2e4 e7e5");
 }
 
+// A line that comes back to a position it passed is a draw by repetition,
+// as the search scored it: the variation ends with the repeating move.
+TEST_F(InfoLine, VariationEndsAtARepetition) {
+    Position& pos = ctx->position;
+    const uint64_t rootKey = pos.hashKey;
+    UndoRecord undo[4];
+    const char* cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    Move moves[4];
+    for (int i = 0; i < 4; ++i) {
+        moves[i] = textToMove(pos, cycle[i]);
+        ASSERT_NE(moves[i], NoMove);
+        storeHash(pos.hashKey, 0, moves[i], 5, Exact, 1);
+        makeMove(pos, moves[i], undo[i]);
+    }
+    for (int i = 3; i >= 0; --i) unmakeMove(pos, moves[i], undo[i]);
+    ASSERT_EQ(pos.hashKey, rootKey);
+    EXPECT_EQ(principalVariation(pos, 12), " g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(variationAfter(pos, moves[0], 12), " g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(checkConsistency(pos), "");
+}
+
 TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
     Position& pos = ctx->position;
     // A rook move through its own pawn: what a key collision could leave.

@@ -163,6 +163,26 @@ TEST_F(RootSearch, StoppedBeforeFirstIterationStillHasMove) {
     EXPECT_TRUE(isLegalMove(ctx->position, out.move));
 }
 
+// Stopped inside the first iteration, the answer is the best of the root
+// moves already searched, not merely the first in order: here the rook's
+// mate is searched second, after a1a7, and a node limit ends the iteration
+// before the other moves are done.
+TEST_F(RootSearch, StoppedInFirstIterationPlaysTheBestFinishedMove) {
+    struct Case {
+        uint64_t nodes;
+        const char* move;
+    };
+    const Case cases[] = {{5, "a1a7"}, {15, "a1a8"}};
+    for (const Case& c : cases) {
+        auto ctx = contextFor("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+        ctx->nodeLimit = c.nodes;
+        const testing::SearchOutput out = searchWithInfo(*ctx);
+        EXPECT_TRUE(out.infoLines.empty()) << c.nodes;
+        EXPECT_EQ(moveToText(out.move), c.move) << c.nodes;
+        EXPECT_EQ(ctx->searchNodes + ctx->quiesceNodes, c.nodes);
+    }
+}
+
 // No "go depth" can take the search past the ply stack, the killer rows or
 // the table's depth field: iterations are capped and deep lines cut off.
 TEST_F(RootSearch, ExtremeDepthsStayInBounds) {

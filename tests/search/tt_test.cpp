@@ -54,10 +54,8 @@ TEST_F(HashTable, ResizeGivesZeroedAlignedTable) {
     EXPECT_EQ(transpositionTable.log2Bytes, 20);
     EXPECT_EQ(transpositionTable.indexMask, 0xfffcu);
     const auto entries = reinterpret_cast<uintptr_t>(transpositionTable.slots);
-    const auto block = reinterpret_cast<uintptr_t>(transpositionTable.block);
-    EXPECT_EQ(entries % 256, 0u);
-    EXPECT_GT(entries, block);
-    EXPECT_LE(entries, block + 256);
+    EXPECT_EQ(entries % 64, 0u);  // one bucket, one cache line
+    EXPECT_GE(transpositionTable.block.bytes, hashBytes());
     storeHash(keyInBucket(0), 1, 2, 3, Exact, Age);
     ASSERT_TRUE(resizeHash(2));
     EXPECT_EQ(transpositionTable.log2Bytes, 21);
@@ -76,6 +74,10 @@ TEST_F(HashTable, ProbeReadsBackStore) {
     EXPECT_FALSE(probe(keyInBucket(1)));
     clearHash();
     EXPECT_FALSE(probe(keyInBucket(0)));
+    // A cleared table written again needs clearing again.
+    storeHash(keyInBucket(1), 5, 0x0321, 2, Exact, Age);
+    clearHash();
+    EXPECT_FALSE(probe(keyInBucket(1)));
 }
 
 // Two threads writing one slot at once can leave the key word of one write

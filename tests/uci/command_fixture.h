@@ -18,7 +18,7 @@ class CommandTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         initTables();
-        if (transpositionTable.block == nullptr) allocateHash();
+        if (transpositionTable.slots == nullptr) allocateHash();
     }
     void SetUp() override {
         ctx = std::make_unique<EngineContext>();

@@ -75,6 +75,7 @@ TEST_F(LoopTest, IdentifiesItselfAndAnswersOnlyKnownCommands) {
               "option name Threads type spin default 1 min 1 max 1024\n"
               "option name MultiPV type spin default 1 min 1 max 256\n"
               "option name Move Overhead type spin default 0 min 0 max 5000\n"
+              "option name UCI_Chess960 type check default false\n"
               "uciok\n"
               "readyok\n"
               "readyok\n");

@@ -18,6 +18,7 @@ TEST_F(Protocol, IdentifiesItself) {
                               "option name Threads type spin default 1 min 1 max 1024",
                               "option name MultiPV type spin default 1 min 1 max 256",
                               "option name Move Overhead type spin default 0 min 0 max 5000",
+                              "option name UCI_Chess960 type check default false",
                               "uciok"};
     for (const char* line : expected) EXPECT_EQ(nextLine(), line);
     EXPECT_TRUE(linesBeforeReady().empty());
@@ -214,6 +215,10 @@ TEST_F(Protocol, AnswersWithinTheClock) {
         {"position startpos moves e2e4", "go wtime 50 btime 50", 50},
         {"position startpos moves e2e4", "go wtime 60000 btime 300 winc 0 binc 2000", 300},
         {"position startpos", "go movetime 200", 200},
+        // The last move before the clock is refilled may use most of it.
+        {queensGambit, "go wtime 1000 btime 1000 movestogo 1", 1000},
+        {queensGambit, "go wtime 300 btime 300 winc 3000 binc 3000 movestogo 1", 300},
+        {ruyLopez, "go wtime 5000 btime 200 movestogo 2", 200},
     };
     for (const Case& c : cases) {
         engine.send(c.position);
@@ -223,6 +228,21 @@ TEST_F(Protocol, AnswersWithinTheClock) {
         EXPECT_FALSE(move.empty()) << c.go << " not answered within " << c.clockMs << " ms";
         if (move.empty()) bestMove();  // let a late answer out before the next case
         EXPECT_NE(move, "a1a1") << c.go;
+    }
+}
+
+TEST_F(Protocol, MoveOverheadComesOffTheTimeForTheMove) {
+    // 950 ms of a one-second move time, or of a one-second clock, are left
+    // to the GUI: the answer comes within the 50 ms that remain.
+    engine.send("setoption name Move Overhead value 950");
+    for (const char* go : {"go movetime 1000", "go wtime 1000 btime 1000 movestogo 1"}) {
+        engine.send("position startpos moves e2e4");
+        linesBeforeReady();
+        engine.send(go);
+        const std::string move = bestMove(50 + PipeAllowanceMs);
+        EXPECT_FALSE(move.empty()) << go << " not answered within 50 ms";
+        if (move.empty()) bestMove();
+        EXPECT_NE(move, "a1a1") << go;
     }
 }
 

@@ -217,8 +217,8 @@ GameRecord playGame(UciProcess& white, UciProcess& black, const GameConfig& conf
     GameRecord record;
     Game game;
     if (config.startFen.empty()) {
-        setStartPosition(game.pos);
-    } else if (!parseFen(game.pos, config.startFen).ok) {
+        setStartPosition(game.pos, config.chess960);
+    } else if (!parseFen(game.pos, config.startFen, config.chess960).ok) {
         record.reason = EndReason::BadOpening;
         record.detail = "bad FEN " + config.startFen;
         return record;

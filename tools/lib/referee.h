@@ -31,6 +31,7 @@ struct GameConfig {
     TimeControl clock;
     int32_t maxPlies = 400;          // move cap, counted from the opening's end
     std::string startFen;            // empty: the standard start position
+    bool chess960 = false;           // Chess960 castling rules (the engines need UCI_Chess960 on)
     std::vector<std::string> opening;  // moves played before the engines take over
 };
 

@@ -1,0 +1,25 @@
+#pragma once
+// Large zero-filled blocks straight from the operating system: the pages are
+// mapped on first touch, so asking for a big table costs almost nothing until
+// it is used. Where the system offers them the block is backed by large pages
+// (transparent huge pages on Linux, large pages on Windows when the process
+// holds the privilege), which saves most of the address-translation misses of
+// random access into a big table. WebAssembly, which has no pages to map,
+// gets a zeroed block from the allocator.
+
+#include <cstddef>
+
+namespace quendrel {
+
+struct SystemBlock {
+    void* base = nullptr;  // null when the request failed
+    size_t bytes = 0;      // as mapped: the request rounded up to whole pages
+    bool largePages = false;
+};
+
+// Every byte reads zero. A failed request returns a block with a null base.
+SystemBlock allocateSystemBlock(size_t bytes);
+// Gives the block back; an empty block is ignored.
+void releaseSystemBlock(SystemBlock& block);
+
+}  // namespace quendrel
