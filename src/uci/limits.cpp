@@ -80,19 +80,28 @@ uint64_t wideCount(std::string_view text, int32_t narrow) {
 // own; a number that is zero or negative is consumed but not used.
 size_t readCount(GoParameters& p, const CountParameter& param, const std::vector<std::string>& tokens, size_t i) {
     const bool hasValue = i + 1 < tokens.size();
-    const auto value = hasValue ? parseInt(tokens[i + 1]) : std::nullopt;
-    if (!value || *value <= 0) {
+    // A plain flag and value rather than an optional: GCC's link-time
+    // optimiser reports the optional's payload as maybe uninitialised.
+    bool isNumber = false;
+    int32_t value = 0;
+    if (hasValue) {
+        if (const auto parsed = parseInt(tokens[i + 1])) {
+            isNumber = true;
+            value = *parsed;
+        }
+    }
+    if (!isNumber || value <= 0) {
         std::string warning(param.name);
         warning += " needs a positive number";
         if (hasValue) warning += ", not " + tokens[i + 1];
         warning += "; ";
         warning += param.fallback;
         p.warnings.push_back(std::move(warning));
-        return value ? i + 2 : i + 1;
+        return isNumber ? i + 2 : i + 1;
     }
-    if (param.name == "movestogo") p.movestogo = *value;
-    if (param.name == "mate") p.mate = *value;
-    if (param.name == "nodes") p.nodes = wideCount(tokens[i + 1], *value);
+    if (param.name == "movestogo") p.movestogo = value;
+    if (param.name == "mate") p.mate = value;
+    if (param.name == "nodes") p.nodes = wideCount(tokens[i + 1], value);
     return i + 2;
 }
 

@@ -128,12 +128,6 @@ void waitForRelease(EngineContext& ctx) {
 
 // ---- "position" ----
 
-bool isLegal(Position& pos, Move m) {
-    Move legal[MaxMoves];
-    const int32_t n = generateLegalMoves(pos, legal);
-    return std::find(legal, legal + n, m) != legal + n;
-}
-
 // Rebuilds the repetition table from the last keep keys of the history.
 void rebuildRepetitions(Position& pos, std::vector<uint64_t>& history, size_t keep) {
     if (history.size() > keep) history.erase(history.begin(), history.end() - static_cast<std::ptrdiff_t>(keep));
@@ -165,8 +159,9 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
     for (size_t i = first; i < tokens.size(); ++i) {
         const std::string& text = tokens[i];
         if (text.size() < MinMoveTextLength) continue;
+        // The move text is read against the legal list: a move it finds is legal.
         const Move m = textToMove(pos, text);
-        if (m == NoMove || !isLegal(pos, m) || !playMove(pos, m, history)) {
+        if (m == NoMove || !playMove(pos, m, history)) {
             sendInfo("illegal move " + text + " refused; the moves after it are ignored");
             break;
         }

@@ -15,7 +15,16 @@ constexpr int64_t SessionWaitMs = 5000;
 constexpr int32_t GamesPlayed = 2;
 constexpr int32_t MovePlyCap = 200;
 constexpr int64_t GameBaseMs = 1000;
+// An instrumented build spends tens of milliseconds on every command (each
+// move of a long "position" line is checked through the whole legal list):
+// its games get an increment that covers that, and more room below zero.
+#ifdef QUENDREL_SLOW_ENGINE
+constexpr int64_t GameIncrementMs = 100;
+constexpr int64_t ClockToleranceMs = 100;
+#else
 constexpr int64_t GameIncrementMs = 20;
+constexpr int64_t ClockToleranceMs = 25;
+#endif
 
 std::string describe(const GameRecord& r) {
     std::string text = std::string(resultText(r.result)) + " by " + endReasonName(r.reason) + ": " + r.detail +
@@ -34,6 +43,7 @@ TEST(SelfPlay, FastGamesEndByTheRules) {
     GameConfig config;
     config.clock.baseMs = GameBaseMs;
     config.clock.incrementMs = GameIncrementMs;
+    config.clock.toleranceMs = ClockToleranceMs;
     config.maxPlies = MovePlyCap;
     for (int32_t game = 0; game < GamesPlayed; ++game) {
         config.opening = builtInOpenings()[game % builtInOpenings().size()];
@@ -62,6 +72,7 @@ TEST(SelfPlay, Chess960GamesEndByTheRules) {
     GameConfig config;
     config.clock.baseMs = GameBaseMs;
     config.clock.incrementMs = GameIncrementMs;
+    config.clock.toleranceMs = ClockToleranceMs;
     config.maxPlies = MovePlyCap;
     config.chess960 = true;
     for (int32_t game = 0; game < GamesPlayed; ++game) {

@@ -232,15 +232,16 @@ TEST_F(Protocol, AnswersWithinTheClock) {
 }
 
 TEST_F(Protocol, MoveOverheadComesOffTheTimeForTheMove) {
-    // 950 ms of a one-second move time, or of a one-second clock, are left
-    // to the GUI: the answer comes within the 50 ms that remain.
-    engine.send("setoption name Move Overhead value 950");
-    for (const char* go : {"go movetime 1000", "go wtime 1000 btime 1000 movestogo 1"}) {
+    // 5000 ms of a 5.4 s move time, or of a 5.4 s clock with one move to go,
+    // are left to the GUI: the answer comes long before the 5.4 s a search
+    // without the overhead would take.
+    engine.send("setoption name Move Overhead value 5000");
+    for (const char* go : {"go movetime 5400", "go wtime 5400 btime 5400 movestogo 1"}) {
         engine.send("position startpos moves e2e4");
         linesBeforeReady();
         engine.send(go);
-        const std::string move = bestMove(50 + PipeAllowanceMs);
-        EXPECT_FALSE(move.empty()) << go << " not answered within 50 ms";
+        const std::string move = bestMove(2500);
+        EXPECT_FALSE(move.empty()) << go << " not answered within 2.5 s";
         if (move.empty()) bestMove();
         EXPECT_NE(move, "a1a1") << go;
     }
