@@ -72,6 +72,14 @@ protected:
         return bestMove();
     }
 
+    // The engine has ended within timeoutMs, by itself, with status 0.
+    void expectCleanExit(int64_t timeoutMs) {
+        const auto status = engine.waitExit(timeoutMs);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_TRUE(status->exited);
+        EXPECT_EQ(status->code, 0);
+    }
+
     UciProcess engine;
 };
 

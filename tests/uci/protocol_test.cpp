@@ -177,10 +177,7 @@ TEST_F(Protocol, QuitDuringASearchEndsTheProcess) {
     engine.send("go infinite");
     engine.readFor(HoldMs / 3);
     engine.send("quit");
-    const auto status = engine.waitExit(PromptMs);
-    ASSERT_TRUE(status) << "still running after quit";
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
+    expectCleanExit(PromptMs);
 }
 
 TEST_F(Protocol, HugeDepthsCanBeStopped) {
@@ -297,19 +294,13 @@ TEST_F(Protocol, LongGameHistory) {
 
 TEST_F(Protocol, QuitEndsWithCodeZero) {
     engine.send("quit");
-    const auto status = engine.waitExit(AnswerMs);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
+    expectCleanExit(AnswerMs);
 }
 
 TEST_F(Protocol, EndOfInputEndsWithCodeZero) {
     engine.send("position startpos moves e2e4");
     engine.closeInput();
-    const auto status = engine.waitExit(AnswerMs);
-    ASSERT_TRUE(status);
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
+    expectCleanExit(AnswerMs);
 }
 
 }  // namespace

@@ -69,10 +69,7 @@ TEST_F(ThreadedProtocol, StopIsreadyAndQuitDuringASearch) {
     engine.send("go depth 99999");
     engine.readFor(HoldMs / 3);
     engine.send("quit");
-    const auto status = engine.waitExit(PromptMs);
-    ASSERT_TRUE(status) << "still running after quit";
-    EXPECT_TRUE(status->exited);
-    EXPECT_EQ(status->code, 0);
+    expectCleanExit(PromptMs);
 }
 
 // The limit counts the nodes of every thread: the last line's total never
