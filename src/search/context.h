@@ -54,7 +54,7 @@ struct EngineContext {
     int32_t iterationDepth = 0;
     bool reportRootMoves = true;  // "currmove" lines; off for the later lines of a MultiPV iteration
     int64_t startTimeMs = 0;
-    int64_t startTimeUs = 0;  // the same instant, for the budget tests
+    int64_t startTimeUs = 0;  // where the budget counts from: the start, or the "ponderhit"
     Move killers[MaxPly][2];
     HistoryTable history;
     PawnTable pawns;  // kept from search to search, like the positions it caches

@@ -84,6 +84,14 @@ bool mateLimitReached(const EngineContext& ctx, int32_t v) {
     return ctx.mateLimit > 0 && v > MateThreshold && (MateScore + 1 - v) / 2 <= ctx.mateLimit;
 }
 
+// The answer of a search stopped before any iteration was accepted: the
+// best root move the first iteration finished, else the first in order, so
+// that a legal move is always in hand.
+Move fallbackMove(const EngineContext& ctx, const ScoredMove* list, int32_t n) {
+    if (ctx.rootBestMove != NoMove) return ctx.rootBestMove;
+    return n > 0 ? list[0].move : NoMove;
+}
+
 // A root line of a finished iteration: its move, its score and the bound
 // that score is.
 struct RootLine {
@@ -224,15 +232,13 @@ Move findBestMove(EngineContext& ctx) {
     if (maxDepth < 1) return NoMove;
     if (ctx.multiPv > 1 && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
-        if (best != NoMove) return best;
-        return ctx.rootBestMove != NoMove ? ctx.rootBestMove : list[0].move;
+        return best != NoMove ? best : fallbackMove(ctx, list, n);
     }
 
     bool extended = false;
     int32_t alpha = -MateScore;
     int32_t beta = MateScore;
-    Move result = NoMove;
-    RootLine last;  // the line the last report showed, for the closing report
+    RootLine last;  // the accepted line: the move to play, and the closing report
     int32_t lastDepth = 0;
 
     for (int32_t i = 1;;) {
@@ -243,8 +249,7 @@ Move findBestMove(EngineContext& ctx) {
         if (v >= beta && alpha != -MateScore) {
             // Fail high: the move that reached beta is good enough to play;
             // search the same depth again with the window open above.
-            result = ctx.rootBestMove;
-            last = {result, v, LowerBound};
+            last = {ctx.rootBestMove, v, LowerBound};
             lastDepth = i;
             extended = false;
             ctx.timeBudgetMs = ctx.plannedBudgetMs;
@@ -252,7 +257,7 @@ Move findBestMove(EngineContext& ctx) {
             // A mate "go mate" asked for ends the search, and its line is
             // the last one the GUI sees.
             const bool mateFound = mateLimitReached(ctx, v);
-            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, result});
+            if (i >= FailHighReportDepth || mateFound) printInfo(ctx, ctx.startTimeMs, v, i, {LowerBound, 0, last.move});
             if (mateFound) break;
         } else if (v <= alpha && alpha != -MateScore) {
             // Fail low: the expected move is in trouble. Open the window
@@ -268,8 +273,7 @@ Move findBestMove(EngineContext& ctx) {
             // The line starts from this thread's own move: helper threads
             // may have stored another one for the root meanwhile.
             printInfo(ctx, ctx.startTimeMs, v, i, {Exact, 0, ctx.rootBestMove});
-            result = ctx.rootBestMove;
-            last = {result, v, Exact};
+            last = {ctx.rootBestMove, v, Exact};
             lastDepth = i;
             alpha = v - AspirationHalfWidth;
             beta = v + AspirationHalfWidth;
@@ -291,10 +295,7 @@ Move findBestMove(EngineContext& ctx) {
     // A stopped search closes with its last line again, counting every
     // node it really searched.
     if (!ctx.searching && lastDepth > 0) printInfo(ctx, ctx.startTimeMs, last.score, lastDepth, {last.bound, 0, last.move});
-    // Stopped before any iteration was accepted: still answer a legal move,
-    // the best of the root moves the first iteration finished, if any.
-    if (result == NoMove && n > 0) result = ctx.rootBestMove != NoMove ? ctx.rootBestMove : list[0].move;
-    return result;
+    return last.move != NoMove ? last.move : fallbackMove(ctx, list, n);
 }
 
 }  // namespace quendrel

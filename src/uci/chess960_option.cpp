@@ -5,17 +5,6 @@
 
 namespace quendrel {
 
-namespace {
-
-// A check option's value: "true" or "false" in any case, else nullopt.
-std::optional<bool> readCheckValue(const std::string& text) {
-    if (caseInsensitiveEqual(text, "true")) return true;
-    if (caseInsensitiveEqual(text, "false")) return false;
-    return std::nullopt;
-}
-
-}  // namespace
-
 void setChess960Option(EngineContext& ctx, const std::optional<std::string>& value) {
     const std::optional<bool> on = value ? readCheckValue(*value) : std::nullopt;
     if (!on) {

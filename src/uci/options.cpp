@@ -84,9 +84,7 @@ void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
 // works either way, so the value is only checked.
 void setPonder(const OptionLine& option) {
     const std::string value = option.value.value_or("");
-    if (!caseInsensitiveEqual(value, "true") && !caseInsensitiveEqual(value, "false")) {
-        sendInfo("Ponder needs true or false, not '" + value + "'");
-    }
+    if (!readCheckValue(value)) sendInfo("Ponder needs true or false, not '" + value + "'");
 }
 
 }  // namespace
@@ -95,6 +93,12 @@ bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
         return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
     });
+}
+
+std::optional<bool> readCheckValue(const std::string& text) {
+    if (caseInsensitiveEqual(text, "true")) return true;
+    if (caseInsensitiveEqual(text, "false")) return false;
+    return std::nullopt;
 }
 
 void sendOptions() {

@@ -34,4 +34,7 @@ std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens);
 // Case-insensitive comparison, as UCI asks for option names.
 bool caseInsensitiveEqual(const std::string& a, const std::string& b);
 
+// A check option's value: "true" or "false" in any case, else nullopt.
+std::optional<bool> readCheckValue(const std::string& text);
+
 }  // namespace quendrel

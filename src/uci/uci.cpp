@@ -7,10 +7,11 @@
 #include <deque>
 
 #include "board/makemove.h"
+#include "board/movetext.h"
+#include "core/clock.h"
 #include "core/output.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "core/clock.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/threads.h"
@@ -20,7 +21,6 @@
 #include "uci/input.h"
 #include "uci/limits.h"
 #include "uci/options.h"
-#include "board/movetext.h"
 #include "uci/tokens.h"
 
 namespace quendrel {
