@@ -40,7 +40,7 @@ void BM_HashStoreProbe(benchmark::State& state) {
     uint64_t i = 0;
     for (auto _ : state) {
         const uint64_t key = scatteredKey(++i);
-        storeHash(key, 0, 1, static_cast<int32_t>(i & 15), Exact, 1);
+        storeHash(key, 0, 1, static_cast<int32_t>(i & 15), Exact);
         HashEntry found;
         benchmark::DoNotOptimize(probeHash(scatteredKey(i >> 1), found));
         benchmark::DoNotOptimize(found);

@@ -38,6 +38,7 @@
 #include "search/context.h"
 #include "search/tt.h"
 #include "uci/input.h"
+#include "search/timeman.h"
 #include "uci/limits.h"
 #include "uci/tokens.h"
 #include "uci/uci.h"
@@ -68,7 +69,8 @@ inline std::string joinWords(const std::vector<std::string>& words) {
 // "infinite" and "ponder", which hold the answer until released.
 inline std::string boundedGoLine(EngineContext& ctx, const std::vector<std::string>& words, bool live) {
     const GoParameters params = parseGoParameters(words);
-    setSearchLimits(ctx, params);
+    // The budget arithmetic sees the fuzzer's clocks, whatever is searched.
+    (void)moveBudget(searchLimits(params, ctx.position.sideToMove, 0, 1));
     const int32_t depth = std::min(params.depth < 0 ? DefaultFuzzDepth : params.depth, MaxFuzzDepth);
     std::string line = "go";
     if (live && params.infinite) line += " infinite";
@@ -173,7 +175,8 @@ inline std::string checkReplies(EngineContext& ctx, const std::string& word, int
 
 inline void startSession(EngineContext& ctx, ReplyCapture* replies) {
     ctx = EngineContext{};
-    ctx.silent = true;
+    resetSession(true);
+    resetEngineOptions();
     setStartPosition(ctx.position);
     if (hashBytes() != (size_t{1} << 20) * FuzzHashMb) resizeHash(FuzzHashMb);
     clearHash();
@@ -198,7 +201,7 @@ inline CommandOutcome runCommand(EngineContext& ctx, const std::string& line, Re
         return CommandOutcome{false, "after " + inQuotes(line) + ": " + what};
     };
     if (auto fault = checkConsistency(ctx.position); !fault.empty()) return fail(fault);
-    if (auto fault = checkPlayable(ctx.position, ctx.chess960); !fault.empty()) return fail("the position has " + fault);
+    if (auto fault = checkPlayable(ctx.position, engineOptions().chess960); !fault.empty()) return fail("the position has " + fault);
     if (canCaptureKing(ctx.position)) return fail("the side to move can capture the king");
     if (word == "go") {
         if (ctx.currentPly != ctx.plyStack) return fail("the search did not return to the first ply");

@@ -12,4 +12,10 @@ void sendLine(std::string_view line) {
     std::fflush(stdout);
 }
 
+void sendInfo(std::string_view text) {
+    std::string line("info string ");
+    line += text;
+    sendLine(line);
+}
+
 }  // namespace quendrel

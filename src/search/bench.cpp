@@ -48,23 +48,24 @@ const char* const benchPositions[] = {
 };
 const int32_t BenchPositionCount = static_cast<int32_t>(sizeof benchPositions / sizeof benchPositions[0]);
 
-BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth) {
+BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth, int32_t threads) {
     BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
     clearHashWithThreads();
     clearPawnTable(ctx.pawns);
-    ctx.hashAge = 0;
-    ctx.timeBudgetMs = -1;
-    ctx.clockMs = -1;
-    ctx.maxDepth = depth;
-    ctx.silent = true;
+    resetHashAge();
+    SearchLimits limits;
+    limits.maxDepth = depth;
+    limits.silent = true;
+    ctx.limits = &limits;
     ctx.pollInput = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    result.bestMove = searchWithThreads(ctx);
+    result.bestMove = searchWithThreads(ctx, threads);
+    ctx.limits = &NoLimits;
     const auto elapsed = std::chrono::steady_clock::now() - start;
     result.searchMicros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     result.loaded = true;
-    result.nodes = ctx.searchNodes + ctx.quiesceNodes + (ctx.threads > 1 ? helperNodes() : 0);
+    result.nodes = ctx.searchNodes + ctx.quiesceNodes + (threads > 1 ? helperNodes() : 0);
     return result;
 }
 

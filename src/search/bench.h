@@ -21,7 +21,7 @@ struct BenchResult {
 // Loads the FEN and searches it silently to the given depth with no time
 // limit, after clearing the transposition table, the pawn cache and the
 // table age, so that with one thread the result depends on the position
-// alone. ctx.threads threads search (the main thread's move is the result).
-BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth);
+// alone. `threads` threads search (the main thread's move is the result).
+BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth, int32_t threads = 1);
 
 }  // namespace quendrel

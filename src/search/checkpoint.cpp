@@ -1,6 +1,5 @@
 #include "search/checkpoint.h"
 
-#include "core/clock.h"
 #include "search/report.h"
 
 namespace quendrel {
@@ -9,14 +8,9 @@ bool stopAtCheckpointSlow(EngineContext& ctx) {
     if (ctx.nodesOut != nullptr) ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
     if (ctx.stopSignal != nullptr && ctx.stopSignal->load(std::memory_order_relaxed)) ctx.searching = 0;
     if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
-    if (ctx.searching && budgetSpent(ctx)) ctx.searching = 0;
+    if (ctx.searching && budgetSpent(ctx.time)) ctx.searching = 0;
     if (ctx.searching) reportProgress(ctx);
     return !ctx.searching;
-}
-
-bool budgetSpent(const EngineContext& ctx) {
-    constexpr int64_t UsPerMs = 1000;
-    return ctx.timeBudgetMs != -1 && nowUs() - ctx.startTimeUs > ctx.timeBudgetMs * UsPerMs;
 }
 
 }  // namespace quendrel

@@ -20,7 +20,7 @@ bool stopAtCheckpointSlow(EngineContext& ctx);
 // Called with a node counter before it counts the current node. True when
 // the search has to stop (ctx.searching is then 0).
 inline bool stopAtCheckpoint(EngineContext& ctx, uint64_t nodeCounter) {
-    if (ctx.searchNodes + ctx.quiesceNodes >= ctx.nodeLimit) {
+    if (ctx.searchNodes + ctx.quiesceNodes >= ctx.nodeBudget) {
         ctx.searching = 0;
         return true;
     }
@@ -28,7 +28,5 @@ inline bool stopAtCheckpoint(EngineContext& ctx, uint64_t nodeCounter) {
     return stopAtCheckpointSlow(ctx);
 }
 
-// True when the search has used up its time budget (never without one).
-bool budgetSpent(const EngineContext& ctx);
 
 }  // namespace quendrel

@@ -40,6 +40,9 @@ void appendPv(Position& pos, int32_t count, std::string& out) {
     unmakeMove(pos, m, undo);
 }
 
+// Only the main thread speaks to the GUI, and not in a silent search.
+bool reports(const EngineContext& ctx) { return ctx.helperIndex == 0 && !ctx.limits->silent; }
+
 }  // namespace
 
 std::string formatScore(int32_t v) {
@@ -65,7 +68,7 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s time %" PRId64
                   " nps %" PRIu64 " hashfull %d pv",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), bound, elapsedMs, nps,
-                  hashFullPermille(ctx.hashAge));
+                  hashFullPermille());
     std::string line = head;
     const int32_t count = depth + PvExtraMoves;
     line += tag.firstMove == NoMove ? principalVariation(ctx.position, count)
@@ -74,27 +77,27 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
 }
 
 void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag) {
-    if (ctx.silent) return;
+    if (!reports(ctx)) return;
     const int64_t now = nowMs();
     sendLine(infoLine(ctx, now - startTimeMs, v, depth, tag));
     ctx.lastReportMs = now;
 }
 
 void reportProgress(EngineContext& ctx) {
-    if (ctx.silent) return;
+    if (!reports(ctx)) return;
     const int64_t now = nowMs();
     const int64_t elapsed = now - ctx.startTimeMs;
     if (elapsed < ProgressIntervalMs || now - ctx.lastReportMs < ProgressIntervalMs) return;
     const uint64_t nodes = totalNodes(ctx);
     char line[160];
     std::snprintf(line, sizeof line, "info nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRId64, nodes,
-                  nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(ctx.hashAge), elapsed);
+                  nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(), elapsed);
     sendLine(line);
     ctx.lastReportMs = now;
 }
 
 void reportCurrentMove(EngineContext& ctx, Move m, int32_t number) {
-    if (ctx.silent || nowMs() - ctx.startTimeMs < ProgressIntervalMs) return;
+    if (!reports(ctx) || nowMs() - ctx.startTimeMs < ProgressIntervalMs) return;
     char line[96];
     std::snprintf(line, sizeof line, "info depth %d currmove %s currmovenumber %d", ctx.iterationDepth,
                   moveToText(m).c_str(), number);

@@ -32,7 +32,7 @@ std::string formatScore(int32_t v);
 // The whole "info depth ..." line (without newline) for an iteration. An
 // elapsed time of 0 counts as 1 ms.
 std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag = {});
-// Writes the line unless the context is silent.
+// Writes the line unless the search is silent or this is a helper thread.
 void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag = {});
 
 // At a checkpoint: "info nodes N nps N hashfull N time N" when nothing has

@@ -14,7 +14,7 @@ namespace quendrel {
 
 namespace {
 
-constexpr int32_t HashAgeCount = 32;
+constexpr int64_t UsPerMs = 1000;
 // Root moves start ordered by the mover's static score after them, in
 // centipawns; the evaluation is from the opponent's side, hence negative.
 constexpr int32_t RootStaticKeyDivisor = -10;
@@ -24,11 +24,13 @@ constexpr int32_t FailHighReportDepth = 3;
 // Keeps, in legal-list order, the moves "go searchmoves" named; all of them
 // when it named none.
 int32_t keepSearchMoves(const EngineContext& ctx, Move* legal, int32_t n) {
-    if (ctx.searchMoveCount == 0) return n;
-    const Move* named = ctx.searchMoves;
+    const SearchLimits& limits = *ctx.limits;
+    if (limits.searchMoveCount == 0) return n;
+    const Move* named = limits.searchMoves;
+    const Move* namedEnd = named + limits.searchMoveCount;
     int32_t kept = 0;
     for (int32_t i = 0; i < n; ++i) {
-        if (std::find(named, named + ctx.searchMoveCount, legal[i]) != named + ctx.searchMoveCount) {
+        if (std::find(named, namedEnd, legal[i]) != namedEnd) {
             legal[kept++] = legal[i];
         }
     }
@@ -81,7 +83,8 @@ bool mateEndsDeepening(int32_t v, int32_t iteration) {
 // "go mate N": a score that proves a mate in at most N moves for the side
 // to move.
 bool mateLimitReached(const EngineContext& ctx, int32_t v) {
-    return ctx.mateLimit > 0 && v > MateThreshold && (MateScore + 1 - v) / 2 <= ctx.mateLimit;
+    const int32_t limit = ctx.limits->mate;
+    return limit > 0 && v > MateThreshold && (MateScore + 1 - v) / 2 <= limit;
 }
 
 // The answer of a search stopped before any iteration was accepted: the
@@ -133,7 +136,7 @@ void printLines(EngineContext& ctx, const RootLine* lines, int32_t count, int32_
 // Deepening with several root lines (MultiPV): no aspiration windows, so
 // no fail-low extension either. Returns the first line's move.
 Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
-    const int32_t count = std::min(ctx.multiPv, n);
+    const int32_t count = std::min(ctx.limits->multiPv, n);
     RootLine lines[MaxMoves];
     RootLine done[MaxMoves];
     int32_t doneDepth = 0;
@@ -149,18 +152,13 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
         doneDepth = i;
         printLines(ctx, done, count, i);
         if (n == 1 || mateEndsDeepening(done[0].score, i) || mateLimitReached(ctx, done[0].score)) break;
-        if (budgetSpent(ctx)) break;
+        if (budgetSpent(ctx.time)) break;
     }
     if (!ctx.searching && doneDepth > 0) printLines(ctx, done, count, doneDepth);
     return doneDepth > 0 ? done[0].move : firstLine;
 }
 
 }  // namespace
-
-int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs) {
-    const int32_t extended = (std::max(clockMs, FailLowReserveMs) - FailLowReserveMs) / FailLowBudgetDivisor;
-    return capToClock(std::max(extended, normalBudgetMs), clockMs);
-}
 
 int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
     for (int32_t i = 0; i < n; ++i) pickNext(list, n, i);
@@ -198,17 +196,16 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
             best = v;
             if (v > a) a = v;
             if (v >= beta) {
-                storeHash(pos.hashKey, v, m, iteration, LowerBound, ctx.hashAge);
+                storeHash(pos.hashKey, v, m, iteration, LowerBound);
                 return v;
             }
         }
     }
-    if (best > alpha) storeHash(pos.hashKey, best, ctx.rootBestMove, iteration, Exact, ctx.hashAge);
+    if (best > alpha) storeHash(pos.hashKey, best, ctx.rootBestMove, iteration, Exact);
     return best;
 }
 
 Move findBestMove(EngineContext& ctx) {
-    ctx.hashAge = static_cast<uint8_t>((ctx.hashAge + 1) % HashAgeCount);
     ctx.searching = 1;
     ctx.rootBestMove = NoMove;
     clearOrderingTables(ctx);
@@ -217,10 +214,15 @@ Move findBestMove(EngineContext& ctx) {
     ctx.quiesceNodes = 0;
     ctx.selDepth = 0;
     ctx.iterationDepth = 0;
-    ctx.startTimeMs = nowMs();
-    ctx.startTimeUs = nowUs();
+    const int64_t startUs = nowUs();
+    ctx.startTimeMs = startUs / UsPerMs;
     ctx.lastReportMs = ctx.startTimeMs;
-    ctx.plannedBudgetMs = ctx.timeBudgetMs;
+    // Helpers have no clock of their own: the main thread stops them.
+    if (ctx.helperIndex == 0) {
+        startTimer(ctx.time, *ctx.limits, startUs);
+    } else {
+        ctx.time = TimeManager{};
+    }
 
     Position& pos = ctx.position;
     evaluate(pos, ctx.pawns, ctx.plyStack[0]);
@@ -228,14 +230,14 @@ Move findBestMove(EngineContext& ctx) {
     ScoredMove list[MaxMoves];
     const int32_t n = keyRootMoves(ctx, list);
 
-    const int32_t maxDepth = std::min(ctx.maxDepth, MaxIterations);
+    const int32_t maxDepth = std::min(ctx.limits->maxDepth, MaxIterations);
     if (maxDepth < 1) return NoMove;
-    if (ctx.multiPv > 1 && n > 1) {
+    // Helpers search one line: the reported lines are the main thread's.
+    if (ctx.helperIndex == 0 && ctx.limits->multiPv > 1 && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
         return best != NoMove ? best : fallbackMove(ctx, list, n);
     }
 
-    bool extended = false;
     int32_t alpha = -MateScore;
     int32_t beta = MateScore;
     RootLine last;  // the accepted line: the move to play, and the closing report
@@ -251,8 +253,7 @@ Move findBestMove(EngineContext& ctx) {
             // search the same depth again with the window open above.
             last = {ctx.rootBestMove, v, LowerBound};
             lastDepth = i;
-            extended = false;
-            ctx.timeBudgetMs = ctx.plannedBudgetMs;
+            endExtension(ctx.time);
             beta = MateScore;
             // A mate "go mate" asked for ends the search, and its line is
             // the last one the GUI sees.
@@ -265,10 +266,7 @@ Move findBestMove(EngineContext& ctx) {
             // better one.
             printInfo(ctx, ctx.startTimeMs, v, i, {UpperBound, 0, NoMove});
             alpha = -MateScore;
-            if (ctx.clockMs != -1) {
-                extended = true;
-                ctx.timeBudgetMs = failLowBudgetMs(ctx.clockMs, ctx.plannedBudgetMs);
-            }
+            extendAfterFailLow(ctx.time);
         } else {
             // The line starts from this thread's own move: helper threads
             // may have stored another one for the root meanwhile.
@@ -278,19 +276,16 @@ Move findBestMove(EngineContext& ctx) {
             alpha = v - AspirationHalfWidth;
             beta = v + AspirationHalfWidth;
             if (n == 1) break;
-            if (extended && (nowUs() - ctx.startTimeUs) / 1000 > ctx.plannedBudgetMs) break;
+            if (ctx.time.extended && optimumSpent(ctx.time)) break;
             if (mateEndsDeepening(v, i) || mateLimitReached(ctx, v)) break;
-            if (extended) {
-                ctx.timeBudgetMs = ctx.plannedBudgetMs;
-                extended = false;
-            }
+            if (ctx.time.extended) endExtension(ctx.time);
             i = nextIteration(ctx, i);
         }
         if (i > maxDepth) break;
         // The next search would be stopped at its first checkpoint anyway;
         // on a nearly empty clock those spare moments are what keep the
         // engine from losing on time.
-        if (budgetSpent(ctx)) break;
+        if (budgetSpent(ctx.time)) break;
     }
     // A stopped search closes with its last line again, counting every
     // node it really searched.

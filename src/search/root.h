@@ -13,18 +13,9 @@ constexpr int32_t AspirationHalfWidth = 323;
 // Deeper iterations are never searched, whatever "go depth" asked: the ply
 // stack, the killer rows and the table's depth field stay well in range.
 constexpr int32_t MaxIterations = 127;
-// After a failed-low iteration with a known clock the budget becomes
-// (clock - reserve) / divisor when that is more than the move's normal
-// budget, capped by the clock's safety margin: a move in trouble never gets
-// less time than a quiet one.
-constexpr int32_t FailLowReserveMs = 1000;
-constexpr int32_t FailLowBudgetDivisor = 8;
-
-// The budget granted after a failed-low iteration, for a known clock and
-// the budget the move had before it failed low.
-int32_t failLowBudgetMs(int32_t clockMs, int32_t normalBudgetMs);
-
-// The move to announce; NoMove when there is no legal move or maxDepth < 1.
+// The move to announce for the context's limits; NoMove when there is no
+// legal move or the depth limit is below 1. Only the main thread (index 0)
+// keeps a clock.
 // When the search is stopped before any iteration was accepted, the best
 // root move the first iteration finished is returned, or else the first
 // root move in order, so that a legal move is always in hand.

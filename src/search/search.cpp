@@ -125,7 +125,7 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
                 if (!ctx.searching) return -MateScore;
             }
             if (verified >= beta) {
-                storeHash(pos.hashKey, beta, hashMove, plies, LowerBound, ctx.hashAge);
+                storeHash(pos.hashKey, beta, hashMove, plies, LowerBound);
                 return beta;
             }
         }
@@ -197,7 +197,7 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
         if (v > best) {
             if (v >= beta) {
                 recordCutoff(ctx, pos, m, plies);
-                storeHash(pos.hashKey, v, m, plies, LowerBound, ctx.hashAge);
+                storeHash(pos.hashKey, v, m, plies, LowerBound);
                 return v;
             }
             if (v > alpha) {
@@ -214,7 +214,7 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
 
     // No move survived: checkmate or stalemate.
     if (searched == 0) return inCheck ? -MateScore : 0;
-    storeHash(pos.hashKey, best, bestMove, plies, bound, ctx.hashAge);
+    storeHash(pos.hashKey, best, bestMove, plies, bound);
     return best;
 }
 

@@ -95,7 +95,6 @@ bool addHelper() {
         h->ctx = std::make_unique<EngineContext>();
         const auto index = static_cast<int32_t>(pool.helpers.size()) + 1;
         h->ctx->helperIndex = index;
-        h->ctx->silent = true;
         h->ctx->stopSignal = &pool.stop;
         h->ctx->nodesOut = &h->nodes;
         std::lock_guard lock(pool.mutex);
@@ -125,20 +124,13 @@ void waitForHelpers() {
     pool.finished.wait(lock, [] { return pool.working == 0; });
 }
 
-// A helper searches what the main thread searches, with no clock of its
-// own (the main thread stops it) and its share of a node limit.
+// A helper searches what the main thread searches, under the same limits
+// (it keeps no clock: the main thread stops it), with its share of a node
+// limit.
 void prepareHelper(EngineContext& h, const EngineContext& main, uint64_t nodeShare) {
     h.position = main.position;
-    h.maxDepth = main.maxDepth;
-    h.timeBudgetMs = -1;
-    h.clockMs = -1;
-    h.nodeLimit = nodeShare;
-    h.mateLimit = main.mateLimit;
-    h.multiPv = 1;
-    std::copy(main.searchMoves, main.searchMoves + main.searchMoveCount, h.searchMoves);
-    h.searchMoveCount = main.searchMoveCount;
-    h.pondering = false;
-    h.hashAge = main.hashAge;
+    h.limits = main.limits;
+    h.nodeBudget = nodeShare;
 }
 
 }  // namespace
@@ -151,24 +143,26 @@ int32_t prepareThreads(int32_t wanted) {
     }
     const auto available = static_cast<int32_t>(pool.helpers.size()) + 1;
     if (available < wanted && pool.refusedWanted != wanted) {
-        sendLine("info string only " + std::to_string(available) + " of " + std::to_string(wanted) +
+        sendInfo("only " + std::to_string(available) + " of " + std::to_string(wanted) +
                  " threads could be started; searching with " + std::to_string(available));
     }
     pool.refusedWanted = available < wanted ? wanted : 0;
     return available;
 }
 
-Move searchWithThreads(EngineContext& ctx) {
-    const int32_t threads = prepareThreads(ctx.threads);
+Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
+    const int32_t threads = prepareThreads(wantedThreads);
+    startSearchAge();
+    const uint64_t limit = ctx.limits->nodes;
+    ctx.nodeBudget = limit;
     if (threads == 1) return findBestMove(ctx);
 
-    const uint64_t limit = ctx.nodeLimit;
     const uint64_t share = limit == NoNodeLimit ? NoNodeLimit : limit / static_cast<uint64_t>(threads);
     for (auto& h : pool.helpers) {
         prepareHelper(*h->ctx, ctx, share);
         h->nodes.store(0, std::memory_order_relaxed);
     }
-    if (limit != NoNodeLimit) ctx.nodeLimit = limit - share * static_cast<uint64_t>(threads - 1);
+    if (limit != NoNodeLimit) ctx.nodeBudget = limit - share * static_cast<uint64_t>(threads - 1);
     pool.stop.store(false, std::memory_order_relaxed);
     startJob(Job::Search);
 
@@ -177,7 +171,6 @@ Move searchWithThreads(EngineContext& ctx) {
     pool.stop.store(true, std::memory_order_relaxed);
     waitForHelpers();
     ctx.leadsHelpers = false;
-    ctx.nodeLimit = limit;
     return best;
 }
 

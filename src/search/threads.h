@@ -21,11 +21,13 @@ constexpr int32_t MaxThreads = 1024;
 // threads to match `wanted` (1..MaxThreads).
 int32_t prepareThreads(int32_t wanted);
 
-// findBestMove on the main thread's context with every helper searching
-// alongside until it returns. With one thread it is findBestMove itself.
-// "go nodes" is shared out: each thread may visit its share of the limit,
-// so all of them together never exceed it.
-Move searchWithThreads(EngineContext& ctx);
+// findBestMove on the main thread's context, under the limits it points
+// to, with the helpers of `threads` (the Threads option) searching alongside
+// until it returns. With one thread it is findBestMove itself. The table's
+// age moves on once, before any thread starts. "go nodes" is shared out:
+// each thread may visit its share of the limit, so all of them together
+// never exceed it.
+Move searchWithThreads(EngineContext& ctx, int32_t threads);
 
 // Nodes of the context and, while it leads a parallel search, of every
 // helper as last published (at most one checkpoint interval behind).

@@ -12,6 +12,7 @@ namespace {
 
 uint8_t makeFlags(uint8_t bound, uint8_t age) { return static_cast<uint8_t>(bound | (age << 3)); }
 
+constexpr int32_t HashAgeCount = 32;  // the age field is five bits
 constexpr int32_t MoveShift = 32;
 constexpr int32_t DepthShift = 48;
 constexpr int32_t FlagsShift = 56;
@@ -104,7 +105,12 @@ void clearHashPart(int32_t part, int32_t parts) {
 
 void markHashCleared() { transpositionTable.written = false; }
 
-int32_t hashFullPermille(uint8_t age) {
+void startSearchAge() { transpositionTable.age = static_cast<uint8_t>((transpositionTable.age + 1) % HashAgeCount); }
+
+void resetHashAge() { transpositionTable.age = 0; }
+
+int32_t hashFullPermille() {
+    const uint8_t age = transpositionTable.age;
     constexpr int32_t Sample = 1000;
     int32_t used = 0;
     for (int32_t i = 0; i < Sample; ++i) {
@@ -126,7 +132,8 @@ bool probeHash(uint64_t key, HashEntry& out) {
     return false;
 }
 
-void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age) {
+void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound) {
+    const uint8_t age = transpositionTable.age;
     if (depth < 0) depth = 0;
     if (depth > MaxStoredDepth) depth = MaxStoredDepth;
     const auto storedDepth = static_cast<uint8_t>(depth);

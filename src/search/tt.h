@@ -55,6 +55,10 @@ struct TranspositionTable {
     // then has nothing to do, and does not touch a page. Set by the stores of
     // every search thread, so moved only as a relaxed atomic.
     bool written = false;
+    // The age of the search now running (0..31), stamped on what it stores:
+    // slots of other ages are free to replace. Moved on once per search,
+    // before any thread starts, and back to 0 for a new game.
+    uint8_t age = 0;
 };
 
 extern TranspositionTable transpositionTable;
@@ -76,6 +80,11 @@ void clearHash();
 void clearHashPart(int32_t part, int32_t parts);
 void markHashCleared();
 
+// A new search begins: its stores carry the next age.
+void startSearchAge();
+// A new game: the age starts again from 0.
+void resetHashAge();
+
 // True when the key's bucket holds the key; its contents are then copied
 // into out.
 bool probeHash(uint64_t key, HashEntry& out);
@@ -85,11 +94,11 @@ inline void prefetchHash(uint64_t key) {
     __builtin_prefetch(transpositionTable.slots + (key & transpositionTable.indexMask));
 }
 // Depths outside 0..255 are clamped into the 8-bit field.
-void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound, uint8_t age);
+void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound);
 
-// The share of the table, in thousandths, that the search of this age has
+// The share of the table, in thousandths, that the search now running has
 // written, sampled from the first 1000 slots.
-int32_t hashFullPermille(uint8_t age);
+int32_t hashFullPermille();
 
 inline size_t hashBytes() { return size_t{1} << transpositionTable.log2Bytes; }
 

@@ -69,14 +69,13 @@ int runBenchTool(int argc, char** argv) {
     }
 
     auto ctx = std::make_unique<EngineContext>();
-    ctx->threads = threads;
     if (prepareThreads(threads) < threads) {
         std::fprintf(stderr, "bench: %d threads could not be started\n", threads);
         return 2;
     }
     BenchResult total{};
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
-        const BenchResult r = benchPosition(*ctx, benchPositions[i], depth);
+        const BenchResult r = benchPosition(*ctx, benchPositions[i], depth, threads);
         if (!r.loaded) {
             std::fprintf(stderr, "bench: position %d does not load\n", i + 1);
             return 2;

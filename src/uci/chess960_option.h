@@ -4,24 +4,21 @@
 // outermost rooks) and castling is written and read as the king taking its
 // own rook, as UCI asks for Chess960. Off, the default, is standard chess.
 
-#include <optional>
 #include <string>
 
-#include "search/context.h"
+#include "board/position.h"
 
 namespace quendrel {
 
-inline constexpr const char* Chess960OptionLine = "option name UCI_Chess960 type check default false";
-
-// "setoption name UCI_Chess960 value true|false", the value in any case. A
-// change reloads the current position under the new rules (rights only
-// Chess960 allows are dropped when it is switched off). A missing or other
-// value changes nothing and says so.
-void setChess960Option(EngineContext& ctx, const std::optional<std::string>& value);
+// The castling moves of a position are coded for the rules it was loaded
+// under: on a change of rules the position is read again, so that its moves
+// are written the new way (rights only Chess960 allows are dropped when it
+// is switched off).
+void reloadUnderRules(Position& pos, bool chess960);
 
 // With the option off, a FEN whose castling rights only the Chess960 rules
 // keep (a king off e1/e8, rooks off the corners) loses them: an info string
 // says so, since the GUI most likely meant Chess960.
-void reportRightsOnlyChess960Keeps(const EngineContext& ctx, const std::string& fen, const Position& loaded);
+void reportRightsOnlyChess960Keeps(bool chess960, const std::string& fen, const Position& loaded);
 
 }  // namespace quendrel

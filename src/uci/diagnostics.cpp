@@ -181,11 +181,11 @@ bool goPerft(const Position& pos, const std::vector<std::string>& tokens) {
     const auto word = std::find(tokens.begin(), tokens.end(), "perft");
     if (word == tokens.end()) return false;
     if (word + 1 == tokens.end()) {
-        sendLine("info string go perft needs a depth from 0 to " + std::to_string(MaxPerftDepth));
+        sendInfo("go perft needs a depth from 0 to " + std::to_string(MaxPerftDepth));
     } else if (const auto depth = readPerftDepth(*(word + 1))) {
         writePerftDivide(pos, *depth);
     } else {
-        sendLine("info string perft " + badPerftDepthMessage(*(word + 1)));
+        sendInfo("perft " + badPerftDepthMessage(*(word + 1)));
     }
     return true;
 }

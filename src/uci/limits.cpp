@@ -11,18 +11,6 @@ namespace quendrel {
 
 namespace {
 
-// Below this much time left the engine plays much faster.
-constexpr int32_t ShortClockMs = 15000;
-constexpr int32_t ShortClockDivisor = 60;
-constexpr int32_t LongClockDivisor = 21;
-// Time lost per move outside the search: the pipes, the GUI, the system.
-constexpr int32_t MoveOverheadMs = 80;
-constexpr int32_t ShortClockFloorMs = 10;
-constexpr int32_t LongClockFloorMs = 50;
-// On a nearly empty clock the floor itself would spend the clock within a
-// few dozen moves: it never exceeds this share of what is left.
-constexpr int32_t FloorClockDivisor = 40;
-
 constexpr int32_t Absent = -1;
 
 // The words that start a parameter of "go"; the move list after
@@ -115,8 +103,6 @@ int32_t lessOverhead(int32_t ms, int32_t overheadMs) {
     return ms == Absent ? Absent : static_cast<int32_t>(std::max<int64_t>(int64_t{ms} - overheadMs, 0));
 }
 
-int32_t saturate(int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, INT32_MAX)); }
-
 }  // namespace
 
 GoParameters parseGoParameters(const std::vector<std::string>& tokens) {
@@ -152,52 +138,21 @@ GoParameters parseGoParameters(const std::vector<std::string>& tokens) {
     return p;
 }
 
-int32_t clockBudgetMs(int32_t clockMs, int32_t incrementMs) {
-    // 64-bit so that absurd increments cannot overflow; the cap brings the
-    // result back under the clock.
-    const bool shortClock = clockMs < ShortClockMs;
-    const int64_t share = clockMs / (shortClock ? ShortClockDivisor : LongClockDivisor);
-    const int64_t floor = std::min(shortClock ? ShortClockFloorMs : LongClockFloorMs, clockMs / FloorClockDivisor);
-    const int64_t budget = std::max(share + incrementMs - MoveOverheadMs, floor);
-    return static_cast<int32_t>(std::min<int64_t>(budget, INT32_MAX));
-}
-
-int32_t movesToGoBudgetMs(int32_t clockMs, int32_t incrementMs, int32_t movesToGo) {
-    // The safety margin is set aside first, so that even the last move
-    // before the refill leaves it on the clock; each move then gets an
-    // equal share of the rest. The clock is read afresh at every move, so
-    // time lost in the pipes is absorbed by the next shares.
-    const int64_t usable = clockMs - clockSafetyMarginMs(clockMs);
-    return saturate(usable / std::max(movesToGo, 1) + incrementMs);
-}
-
-void setSearchLimits(EngineContext& ctx, const GoParameters& params) {
-    const bool white = ctx.position.sideToMove == White;
-    const int32_t overhead = std::max(ctx.moveOverheadMs, 0);
-    const int32_t clock = lessOverhead(normaliseTime(white ? params.wtime : params.btime), overhead);
-    const int32_t increment = white ? params.winc : params.binc;
-    const int32_t movetime = lessOverhead(normaliseTime(params.movetime), overhead);
-
-    ctx.clockMs = Absent;
-    if (params.infinite) {
-        ctx.timeBudgetMs = Absent;
-    } else if (movetime != Absent) {
-        // A fixed time per move is not stretched after a fail low, but it
-        // must still fit in the clock when one is given.
-        ctx.timeBudgetMs = capToClock(movetime, clock);
-    } else if (clock == Absent) {
-        ctx.timeBudgetMs = Absent;
-    } else {
-        ctx.clockMs = clock;
-        const int32_t budget = params.movestogo > 0 ? movesToGoBudgetMs(clock, increment, params.movestogo)
-                                                    : clockBudgetMs(clock, increment);
-        ctx.timeBudgetMs = capToClock(budget, clock);
-    }
-    ctx.maxDepth = params.depth != Absent ? params.depth : DefaultMaxDepth;
-}
-
-void setSearchLimits(EngineContext& ctx, const std::vector<std::string>& tokens) {
-    setSearchLimits(ctx, parseGoParameters(tokens));
+SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs, int32_t multiPv) {
+    const bool white = sideToMove == White;
+    const int32_t overhead = std::max(moveOverheadMs, 0);
+    SearchLimits limits;
+    limits.clockMs = lessOverhead(normaliseTime(white ? params.wtime : params.btime), overhead);
+    limits.incrementMs = white ? params.winc : params.binc;
+    limits.moveTimeMs = lessOverhead(normaliseTime(params.movetime), overhead);
+    limits.movesToGo = std::max(params.movestogo, 0);
+    limits.infinite = params.infinite;
+    limits.ponder = params.ponder;
+    limits.maxDepth = params.depth != Absent ? params.depth : DefaultMaxDepth;
+    limits.nodes = params.nodes > 0 ? params.nodes : NoNodeLimit;
+    limits.mate = std::max(params.mate, 0);
+    limits.multiPv = multiPv;
+    return limits;
 }
 
 }  // namespace quendrel

@@ -14,7 +14,69 @@ namespace quendrel {
 
 namespace {
 
-void sendInfo(const std::string& text) { sendLine("info string " + text); }
+EngineOptions options;
+
+enum class OptionType : uint8_t { Spin, Check, Button };
+
+// A row of the table. apply gets the value read and clamped: the number of
+// a spin, 0 or 1 for a check, 0 for a button; current gives the value in
+// force for the messages.
+struct OptionSpec {
+    const char* name;
+    OptionType type;
+    int32_t defaultValue, min, max;
+    void (*apply)(EngineContext& ctx, int32_t value);
+    int32_t (*current)();
+};
+
+void applyHash(EngineContext&, int32_t megabytes) {
+    if (!resizeHash(megabytes)) {
+        sendInfo("Hash of " + std::to_string(megabytes) + " MB could not be allocated; the table keeps its " +
+                 std::to_string(hashBytes() >> 20) + " MB");
+    }
+}
+
+int32_t currentHashMb() { return static_cast<int32_t>(hashBytes() >> 20); }
+
+// "Ponder" tells the engine that the GUI may send "go ponder"; pondering
+// works either way, so the value is only checked.
+void applyPonder(EngineContext&, int32_t) {}
+
+void applyChess960(EngineContext& ctx, int32_t on) {
+    if ((on != 0) == options.chess960) return;
+    options.chess960 = on != 0;
+    reloadUnderRules(ctx.position, options.chess960);
+}
+
+int32_t noValue() { return 0; }
+
+constexpr OptionSpec Options[] = {
+    {"Hash", OptionType::Spin, DefaultHashMb, MinHashMb, MaxHashMb, applyHash, currentHashMb},
+    {"Clear Hash", OptionType::Button, 0, 0, 0, [](EngineContext& ctx, int32_t) { clearSearchMemory(ctx); },
+     noValue},
+    {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
+    {"Threads", OptionType::Spin, 1, 1, MaxThreads, [](EngineContext&, int32_t v) { options.threads = v; },
+     [] { return options.threads; }},
+    {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](EngineContext&, int32_t v) { options.multiPv = v; },
+     [] { return options.multiPv; }},
+    {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,
+     [](EngineContext&, int32_t v) { options.moveOverheadMs = v; }, [] { return options.moveOverheadMs; }},
+    {"UCI_Chess960", OptionType::Check, 0, 0, 1, applyChess960, [] { return int32_t{options.chess960}; }},
+};
+
+std::string announcement(const OptionSpec& o) {
+    std::string line = std::string("option name ") + o.name;
+    switch (o.type) {
+        case OptionType::Spin:
+            return line + " type spin default " + std::to_string(o.defaultValue) + " min " + std::to_string(o.min) +
+                   " max " + std::to_string(o.max);
+        case OptionType::Check:
+            return line + " type check default " + (o.defaultValue ? "true" : "false");
+        case OptionType::Button:
+            break;
+    }
+    return line + " type button";
+}
 
 // "setoption name <name...> [value <value...>]": the name may contain
 // spaces. The value is the word after "value".
@@ -33,61 +95,44 @@ OptionLine parseOptionLine(const std::vector<std::string>& tokens) {
     return option;
 }
 
-// The options that are a number stored in the context.
-struct SpinOption {
-    const char* name;
-    int32_t defaultValue, min, max;
-    int32_t EngineContext::*field;
-};
-
-constexpr SpinOption SpinOptions[] = {
-    {"Threads", 1, 1, MaxThreads, &EngineContext::threads},
-    {"MultiPV", 1, 1, MaxMultiPv, &EngineContext::multiPv},
-    {"Move Overhead", 0, 0, MaxMoveOverheadMs, &EngineContext::moveOverheadMs},
-};
-
-std::string spinLine(const char* name, int32_t defaultValue, int32_t min, int32_t max) {
-    return std::string("option name ") + name + " type spin default " + std::to_string(defaultValue) + " min " +
-           std::to_string(min) + " max " + std::to_string(max);
+// A check option's value: "true" or "false" in any case, else nullopt.
+std::optional<bool> readCheckValue(const std::string& text) {
+    if (caseInsensitiveEqual(text, "true")) return true;
+    if (caseInsensitiveEqual(text, "false")) return false;
+    return std::nullopt;
 }
 
-void setSpin(EngineContext& ctx, const SpinOption& spin, const OptionLine& option) {
-    const auto value = option.value ? parseInt(*option.value) : std::nullopt;
+// The value to apply, or nullopt (with a message) when there is none.
+std::optional<int32_t> readValue(const OptionSpec& o, const OptionLine& line) {
+    const std::string text = line.value.value_or("");
+    switch (o.type) {
+        case OptionType::Button:
+            // A button takes no value; a stray one does not stop the press.
+            if (line.value) sendInfo(std::string(o.name) + " takes no value; '" + text + "' is ignored");
+            return 0;
+        case OptionType::Check:
+            if (const auto on = readCheckValue(text)) return *on ? 1 : 0;
+            sendInfo(std::string(o.name) + " needs true or false, not '" + text + "'; it stays " +
+                     (o.current() ? "true" : "false"));
+            return std::nullopt;
+        case OptionType::Spin:
+            break;
+    }
+    const auto value = line.value ? parseInt(text) : std::nullopt;
     if (!value) {
-        sendInfo(std::string(spin.name) + " needs a number, not '" + option.value.value_or("") + "'; it stays " +
-                 std::to_string(ctx.*spin.field));
-        return;
+        sendInfo(std::string(o.name) + " needs a number, not '" + text + "'; it stays " + std::to_string(o.current()));
+        return std::nullopt;
     }
-    const int32_t clamped = std::clamp(*value, spin.min, spin.max);
-    if (clamped != *value) {
-        sendInfo(std::string(spin.name) + " value " + *option.value + " is clamped to " + std::to_string(clamped));
-    }
-    ctx.*spin.field = clamped;
-}
-
-void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
-    const auto megabytes = hashOptionMb(tokens);
-    if (!megabytes) {
-        sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
-        return;
-    }
-    if (parseInt(*option.value) != megabytes) {
-        sendInfo("Hash value " + *option.value + " is clamped to " + std::to_string(*megabytes));
-    }
-    if (!resizeHash(*megabytes)) {
-        sendInfo("Hash of " + std::to_string(*megabytes) + " MB could not be allocated; the table keeps its " +
-                 std::to_string(hashBytes() >> 20) + " MB");
-    }
-}
-
-// "Ponder" tells the engine that the GUI may send "go ponder"; pondering
-// works either way, so the value is only checked.
-void setPonder(const OptionLine& option) {
-    const std::string value = option.value.value_or("");
-    if (!readCheckValue(value)) sendInfo("Ponder needs true or false, not '" + value + "'");
+    const int32_t clamped = std::clamp(*value, o.min, o.max);
+    if (clamped != *value) sendInfo(std::string(o.name) + " value " + text + " is clamped to " + std::to_string(clamped));
+    return clamped;
 }
 
 }  // namespace
+
+const EngineOptions& engineOptions() { return options; }
+
+void resetEngineOptions() { options = EngineOptions{}; }
 
 bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -95,65 +140,28 @@ bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
     });
 }
 
-std::optional<bool> readCheckValue(const std::string& text) {
-    if (caseInsensitiveEqual(text, "true")) return true;
-    if (caseInsensitiveEqual(text, "false")) return false;
-    return std::nullopt;
-}
-
 void sendOptions() {
-    sendLine(spinLine("Hash", DefaultHashMb, MinHashMb, MaxHashMb));
-    sendLine("option name Clear Hash type button");
-    sendLine("option name Ponder type check default false");
-    for (const SpinOption& spin : SpinOptions) sendLine(spinLine(spin.name, spin.defaultValue, spin.min, spin.max));
-    sendLine(Chess960OptionLine);
-}
-
-std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens) {
-    const OptionLine option = parseOptionLine(tokens);
-    if (!caseInsensitiveEqual(option.name, "Hash") || !option.value) return std::nullopt;
-    const auto value = parseInt(*option.value);
-    if (!value) return std::nullopt;
-    return std::clamp(*value, MinHashMb, MaxHashMb);
+    for (const OptionSpec& o : Options) sendLine(announcement(o));
 }
 
 void clearSearchMemory(EngineContext& ctx) {
-    prepareThreads(ctx.threads);
+    prepareThreads(options.threads);
     clearHashWithThreads();
     clearOrderingTables(ctx);
 }
 
 void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
-    const OptionLine option = parseOptionLine(tokens);
-    if (option.name.empty()) {
+    const OptionLine line = parseOptionLine(tokens);
+    if (line.name.empty()) {
         sendInfo("setoption needs: setoption name <option> [value <value>]");
         return;
     }
-    if (caseInsensitiveEqual(option.name, "Hash")) {
-        setHash(option, tokens);
+    for (const OptionSpec& o : Options) {
+        if (!caseInsensitiveEqual(line.name, o.name)) continue;
+        if (const auto value = readValue(o, line)) o.apply(ctx, *value);
         return;
     }
-    if (caseInsensitiveEqual(option.name, "Clear Hash")) {
-        // A button takes no value; a stray one does not stop the press.
-        if (option.value) sendInfo("Clear Hash takes no value; '" + *option.value + "' is ignored");
-        clearSearchMemory(ctx);
-        return;
-    }
-    if (caseInsensitiveEqual(option.name, "Ponder")) {
-        setPonder(option);
-        return;
-    }
-    if (caseInsensitiveEqual(option.name, "UCI_Chess960")) {
-        setChess960Option(ctx, option.value);
-        return;
-    }
-    for (const SpinOption& spin : SpinOptions) {
-        if (caseInsensitiveEqual(option.name, spin.name)) {
-            setSpin(ctx, spin, option);
-            return;
-        }
-    }
-    sendInfo("unknown option '" + option.name + "'; nothing changed");
+    sendInfo("unknown option '" + line.name + "'; nothing changed");
 }
 
 }  // namespace quendrel

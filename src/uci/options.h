@@ -1,9 +1,11 @@
 #pragma once
-// The engine's options: announced in the "uci" reply with their UCI types
-// and ranges, and set by "setoption name <name> [value <value>]". Names are
-// compared without regard to case. A value the option cannot take leaves it
-// as it was, a number outside its range is clamped, and either way an
-// "info string" line says what happened; so does an unknown name.
+// The engine's options, one table of them: each row gives the name, the UCI
+// type, the default and range, and what setting it does. The table drives
+// the "option name ..." lines of the "uci" reply, the dispatch of
+// "setoption name <name> [value <value>]", the clamping and the messages.
+// Names are compared without regard to case. A value the option cannot take
+// leaves it as it was, a number outside its range is clamped, and either way
+// an "info string" line says what happened; so does an unknown name.
 
 #include <optional>
 #include <string>
@@ -17,6 +19,21 @@ constexpr int32_t DefaultHashMb = 32;
 constexpr int32_t MaxMultiPv = 256;
 constexpr int32_t MaxMoveOverheadMs = 5000;
 
+// The values the front end works with. The table itself is the Hash
+// option's value: its size is whatever the last resize gave.
+struct EngineOptions {
+    int32_t threads = 1;
+    int32_t multiPv = 1;
+    int32_t moveOverheadMs = 0;  // reserved per move for the GUI and the network
+    bool chess960 = false;       // positions are loaded under Chess960 castling rules
+};
+
+// The options as last set.
+const EngineOptions& engineOptions();
+// Back to the defaults (a new session in the fuzzers and tests); the table
+// is left as it is.
+void resetEngineOptions();
+
 // One "option name ..." line per option, in the order GUIs show them.
 void sendOptions();
 
@@ -26,15 +43,7 @@ void setOption(EngineContext& ctx, const std::vector<std::string>& tokens);
 // "Clear Hash" and a new game do.
 void clearSearchMemory(EngineContext& ctx);
 
-// The size, clamped to MinHashMb..MaxHashMb, that a "setoption" line sets
-// the Hash option to; nullopt when the line names another option or its
-// value is missing or not a number.
-std::optional<int32_t> hashOptionMb(const std::vector<std::string>& tokens);
-
 // Case-insensitive comparison, as UCI asks for option names.
 bool caseInsensitiveEqual(const std::string& a, const std::string& b);
-
-// A check option's value: "true" or "false" in any case, else nullopt.
-std::optional<bool> readCheckValue(const std::string& text);
 
 }  // namespace quendrel

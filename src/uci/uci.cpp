@@ -46,11 +46,11 @@ constexpr size_t HistorySlack = 64;
 struct SearchSession {
     std::deque<std::string> pending;
     bool holdBestMove = false;  // "go infinite" or "go ponder": answer only when released
+    bool quitRequested = false;  // "quit" arrived during a search
+    bool silent = false;         // searches write no "info" lines
 };
 
 SearchSession session;
-
-void sendInfo(const std::string& text) { sendLine("info string " + text); }
 
 std::string firstWord(const std::string& line) {
     const auto tokens = splitTokens(line);
@@ -69,17 +69,11 @@ bool goIsPending() {
 
 // "ponderhit": the opponent played the expected move, so the search goes on
 // as the engine's own, under the clock's budget counted from now.
-void startOwnTime(EngineContext& ctx) {
-    if (!ctx.pondering) return;
-    ctx.pondering = false;
-    ctx.timeBudgetMs = ctx.plannedBudgetMs = ctx.ponderBudgetMs;
-    ctx.clockMs = ctx.ponderClockMs;
-    ctx.startTimeUs = nowUs();
-}
+void startOwnTime(EngineContext& ctx) { switchToOwnTime(ctx.time, *ctx.limits, nowUs()); }
 
 void applySignal(EngineContext& ctx, const std::string& word) {
     if (word == "stop" || word == "quit") ctx.searching = 0;
-    if (word == "quit") ctx.quitRequested = true;
+    if (word == "quit") session.quitRequested = true;
     if (word == "ponderhit") startOwnTime(ctx);
     session.holdBestMove = false;
 }
@@ -172,18 +166,18 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
 // "go searchmoves": the named moves that are legal here, each once. A text
 // that names no legal move is skipped with a word to the user; when none
 // is left, every move is searched.
-void setRootMoves(EngineContext& ctx, const std::vector<std::string>& texts) {
-    ctx.searchMoveCount = 0;
+void setRootMoves(SearchLimits& limits, Position& pos, const std::vector<std::string>& texts) {
+    limits.searchMoveCount = 0;
     for (const std::string& text : texts) {
-        const Move m = textToMove(ctx.position, text);
+        const Move m = textToMove(pos, text);
         if (m == NoMove) {
             sendInfo("searchmoves: " + text + " is not a legal move here; skipped");
             continue;
         }
-        Move* end = ctx.searchMoves + ctx.searchMoveCount;
-        if (std::find(ctx.searchMoves, end, m) == end) ctx.searchMoves[ctx.searchMoveCount++] = m;
+        Move* end = limits.searchMoves + limits.searchMoveCount;
+        if (std::find(limits.searchMoves, end, m) == end) limits.searchMoves[limits.searchMoveCount++] = m;
     }
-    if (!texts.empty() && ctx.searchMoveCount == 0) sendInfo("searchmoves names no legal move; searching every move");
+    if (!texts.empty() && limits.searchMoveCount == 0) sendInfo("searchmoves names no legal move; searching every move");
 }
 
 // The reply the principal variation expects to the best move, as text, or
@@ -217,18 +211,18 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
     }
     const bool startpos = tokens[1] == "startpos";
     if (startpos) {
-        setStartPosition(scratch, ctx.chess960);
+        setStartPosition(scratch, engineOptions().chess960);
         next = 2;
     } else if (tokens[1] == "fen") {
         next = 2;
         while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
         const std::string fen = joinTokens(tokens, 2, next);
-        const FenResult result = parseFen(scratch, fen, ctx.chess960);
+        const FenResult result = parseFen(scratch, fen, engineOptions().chess960);
         if (!result.ok) {
             sendInfo("invalid fen (" + result.error + "); position unchanged");
             return;
         }
-        reportRightsOnlyChess960Keeps(ctx, fen, scratch);
+        reportRightsOnlyChess960Keeps(engineOptions().chess960, fen, scratch);
     } else {
         sendInfo("position needs startpos or fen, not " + tokens[1] + "; position unchanged");
         return;
@@ -248,31 +242,26 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
 
 void startNewGame(EngineContext& ctx) {
     clearSearchMemory(ctx);
-    ctx.hashAge = 0;
+    resetHashAge();
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     if (goPerft(ctx.position, tokens)) return;
     const GoParameters params = parseGoParameters(tokens);
     for (const std::string& warning : params.warnings) sendInfo(warning);
-    setSearchLimits(ctx, params);
-    setRootMoves(ctx, params.searchMoves);
-    ctx.nodeLimit = params.nodes > 0 ? params.nodes : NoNodeLimit;
-    ctx.mateLimit = std::max(params.mate, 0);
+    const EngineOptions& options = engineOptions();
+    static SearchLimits limits;  // the search reads it until it has answered
+    limits = searchLimits(params, ctx.position.sideToMove, options.moveOverheadMs, options.multiPv);
+    setRootMoves(limits, ctx.position, params.searchMoves);
     // Without an input poll no "ponderhit" or "stop" could come: such a
     // search runs on the budget at once, and its answer is not held.
-    ctx.pondering = params.ponder && ctx.pollInput != nullptr;
-    if (ctx.pondering) {
-        // Thinking on the opponent's time: no budget until "ponderhit".
-        ctx.ponderBudgetMs = ctx.timeBudgetMs;
-        ctx.ponderClockMs = ctx.clockMs;
-        ctx.timeBudgetMs = -1;
-        ctx.clockMs = -1;
-    }
+    limits.ponder = params.ponder && ctx.pollInput != nullptr;
+    limits.silent = session.silent;
     session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
-    const Move best = searchWithThreads(ctx);
-    ctx.pondering = false;
+    ctx.limits = &limits;
+    const Move best = searchWithThreads(ctx, options.threads);
     waitForRelease(ctx);
+    ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
     const std::string reply = expectedReply(ctx.position, best);
     if (!reply.empty()) answer += " ponder " + reply;
@@ -302,13 +291,13 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
     } else if (word == "quit") {
         return false;
     }
-    return !ctx.quitRequested;
+    return !session.quitRequested;
 }
 
 void pollSearchInput(EngineContext& ctx) {
     takeQueuedSignals(ctx);
     std::string line;
-    while (!ctx.quitRequested && pollLine(line)) handleLineDuringSearch(ctx, line);
+    while (!session.quitRequested && pollLine(line)) handleLineDuringSearch(ctx, line);
     // With the input closed no "stop" can come: an open-ended search ends.
     if (session.holdBestMove && inputEnded()) applySignal(ctx, "stop");
 }
@@ -319,6 +308,10 @@ bool nextLine(std::string& line) {
     session.pending.pop_front();
     return true;
 }
+
+bool quitRequested() { return session.quitRequested; }
+
+void resetSession(bool silent) { session = SearchSession{}; session.silent = silent; }
 
 void uciLoop(EngineContext& ctx) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);

@@ -27,6 +27,14 @@ bool nextLine(std::string& line);
 // Reads every line that has already arrived, without blocking.
 void pollSearchInput(EngineContext& ctx);
 
+// True once "quit" has arrived during a search.
+bool quitRequested();
+
+// A fresh session, as at start-up (the fuzzers and tests run many in one
+// process): nothing waiting, no quit seen; silent searches write no "info"
+// lines.
+void resetSession(bool silent);
+
 // The command handlers, one per command word (tokens[0] is the word).
 void sendIdentity();
 void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens);

@@ -5,6 +5,7 @@
 #include "board/makemove.h"
 #include "core/clock.h"
 #include "search/tt.h"
+#include "search/aged_store.h"
 #include "search_test_util.h"
 #include "board/movetext.h"
 
@@ -30,7 +31,7 @@ protected:
         ctx = testing::contextFor(StartFen);
         clearHash();
     }
-    std::unique_ptr<EngineContext> ctx;
+    std::unique_ptr<testing::TestContext> ctx;
 };
 
 TEST_F(InfoLine, ExampleLine) {
@@ -58,12 +59,12 @@ TEST_F(InfoLine, VariationReadFromTable) {
     Position& pos = ctx->position;
     const uint64_t rootKey = pos.hashKey;
     const Move e4 = textToMove(pos, "e2e4");
-    storeHash(rootKey, 0, e4, 5, Exact, 1);
+    storeAged(rootKey, 0, e4, 5, Exact, 1);
     UndoRecord undo;
     makeMove(pos, e4, undo);
     const Move reply = textToMove(pos, "e7e5");
     ASSERT_NE(reply, NoMove);
-    storeHash(pos.hashKey, 0, reply, 4, Exact, 1);
+    storeAged(pos.hashKey, 0, reply, 4, Exact, 1);
     unmakeMove(pos, e4, undo);
 
     EXPECT_EQ(principalVariation(pos, 6), " e2e4 e7e5");
@@ -85,7 +86,7 @@ TEST_F(InfoLine, VariationEndsAtARepetition) {
     for (int i = 0; i < 4; ++i) {
         moves[i] = textToMove(pos, cycle[i]);
         ASSERT_NE(moves[i], NoMove);
-        storeHash(pos.hashKey, 0, moves[i], 5, Exact, 1);
+        storeAged(pos.hashKey, 0, moves[i], 5, Exact, 1);
         makeMove(pos, moves[i], undo[i]);
     }
     for (int i = 3; i >= 0; --i) unmakeMove(pos, moves[i], undo[i]);
@@ -98,7 +99,7 @@ TEST_F(InfoLine, VariationEndsAtARepetition) {
 TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
     Position& pos = ctx->position;
     // A rook move through its own pawn: what a key collision could leave.
-    storeHash(pos.hashKey, 0, makeMoveCode(0, 40), 5, Exact, 1);
+    storeAged(pos.hashKey, 0, makeMoveCode(0, 40), 5, Exact, 1);
     EXPECT_EQ(principalVariation(pos, 6), "");
     EXPECT_EQ(checkConsistency(pos), "");
 }
@@ -127,13 +128,13 @@ TEST_F(InfoLine, HashfullSamplesTheFirstThousandSlots) {
     for (uint64_t i = 0; i < 250; ++i) put(i, i + 1, 5);
     for (uint64_t i = 250; i < 300; ++i) put(i, i + 1, 4);
     put(5000, 77, 5);  // outside the sample
-    EXPECT_EQ(hashFullPermille(5), 250);
-    EXPECT_EQ(hashFullPermille(4), 50);
-    EXPECT_EQ(hashFullPermille(6), 0);
+    EXPECT_EQ(hashFullAt(5), 250);
+    EXPECT_EQ(hashFullAt(4), 50);
+    EXPECT_EQ(hashFullAt(6), 0);
 }
 
 TEST_F(InfoLine, ProgressLinesOnlyOnceTheSearchRunsLong) {
-    ctx->silent = false;
+    ctx->searchLimits.silent = false;
     ctx->searchNodes = 5000;
     ctx->iterationDepth = 12;
     const Move e4 = makeMoveCode(12, 28);

@@ -101,7 +101,7 @@ TEST_F(RootSearch, SingleLegalMoveAnsweredAfterDepthOne) {
 
 TEST_F(RootSearch, DepthLimit) {
     auto ctx = contextFor(StartFen);
-    ctx->maxDepth = 3;
+    ctx->searchLimits.maxDepth = 3;
     const testing::SearchOutput out = searchWithInfo(*ctx);
     ASSERT_FALSE(out.infoLines.empty());
     for (const std::string& line : out.infoLines) EXPECT_LE(std::stoi(infoField(line, "depth")), 3) << line;
@@ -124,7 +124,7 @@ TEST_F(RootSearch, NothingToSearch) {
     };
     for (const Case& c : cases) {
         auto ctx = contextFor(c.fen);
-        ctx->maxDepth = c.maxDepth;
+        ctx->searchLimits.maxDepth = c.maxDepth;
         const testing::SearchOutput out = searchWithInfo(*ctx);
         EXPECT_EQ(out.move, NoMove) << c.fen;
         ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
@@ -141,7 +141,7 @@ TEST_F(RootSearch, InputPolledAndStopHonoured) {
     auto ctx = contextFor("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
     stopPoll = 5;
     ctx->pollInput = stopAtPoll;
-    ctx->maxDepth = INT32_MAX;
+    ctx->searchLimits.maxDepth = INT32_MAX;
     const testing::SearchOutput out = searchWithInfo(*ctx);
     EXPECT_EQ(polls, stopPoll);
     EXPECT_EQ(ctx->searching, 0);
@@ -175,7 +175,7 @@ TEST_F(RootSearch, StoppedInFirstIterationPlaysTheBestFinishedMove) {
     const Case cases[] = {{5, "a1a7"}, {15, "a1a8"}};
     for (const Case& c : cases) {
         auto ctx = contextFor("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
-        ctx->nodeLimit = c.nodes;
+        ctx->nodeBudget = c.nodes;
         const testing::SearchOutput out = searchWithInfo(*ctx);
         EXPECT_TRUE(out.infoLines.empty()) << c.nodes;
         EXPECT_EQ(moveToText(out.move), c.move) << c.nodes;

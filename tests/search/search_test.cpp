@@ -7,6 +7,7 @@
 #include "search/quiesce.h"
 #include "search/root.h"
 #include "search/tt.h"
+#include "search/aged_store.h"
 #include "search_test_util.h"
 
 namespace quendrel {
@@ -59,7 +60,7 @@ TEST_F(MainSearch, TableCutsOnlyOutsideThePv) {
         clearHash();
         auto ctx = contextFor(StartFen);
         evaluateRoot(*ctx);
-        storeHash(ctx->position.hashKey, storedScore, NoMove, c.slotDepth, Exact, ctx->hashAge);
+        storeAged(ctx->position.hashKey, storedScore, NoMove, c.slotDepth, Exact, transpositionTable.age);
         const int32_t v = search(*ctx, 3 * 8, -100, 100, false, c.type);
         EXPECT_EQ(v == storedScore, c.cuts) << "type " << c.type << " depth " << c.slotDepth;
     }
@@ -74,7 +75,7 @@ TEST_F(MainSearch, ImpossibleHashMoveNotMade) {
         clearHash();
         auto ctx = contextFor(StartFen);
         evaluateRoot(*ctx);
-        storeHash(ctx->position.hashKey, 0, slotMove, 0, UpperBound, ctx->hashAge);
+        storeAged(ctx->position.hashKey, 0, slotMove, 0, UpperBound, transpositionTable.age);
         scores[slotMove == NoMove ? 0 : 1] = search(*ctx, 3 * 8, -5000, 5000, false, PvNode);
         EXPECT_EQ(checkConsistency(ctx->position), "");
     }

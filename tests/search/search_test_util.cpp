@@ -16,14 +16,12 @@ void prepareEngine() {
     if (transpositionTable.slots == nullptr) allocateHash();
 }
 
-std::unique_ptr<EngineContext> contextFor(const std::string& fen) {
+std::unique_ptr<TestContext> contextFor(const std::string& fen) {
     prepareEngine();
-    auto ctx = std::make_unique<EngineContext>();
+    auto ctx = std::make_unique<TestContext>();
     const FenResult loaded = parseFen(ctx->position, fen);
     EXPECT_TRUE(loaded.ok) << fen << ": " << loaded.error;
-    ctx->silent = true;
-    ctx->timeBudgetMs = -1;
-    ctx->clockMs = -1;
+    ctx->searchLimits.silent = true;
     return ctx;
 }
 
@@ -70,12 +68,12 @@ bool forcesMate(Position& pos, int32_t moves) {
     return false;
 }
 
-SearchOutput searchWithInfo(EngineContext& ctx) {
-    ctx.silent = false;
+SearchOutput searchWithInfo(TestContext& ctx) {
+    ctx.searchLimits.silent = false;
     ::testing::internal::CaptureStdout();
     const Move m = findBestMove(ctx);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    ctx.silent = true;
+    ctx.searchLimits.silent = true;
     SearchOutput result{m, {}};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {

@@ -17,8 +17,17 @@ namespace quendrel::testing {
 // by the test environment).
 void prepareEngine();
 
+// A context that searches under limits of its own, which a test sets
+// before the search: none at first, and silent.
+struct TestContext : EngineContext {
+    TestContext() { limits = &searchLimits; }
+    TestContext(const TestContext&) = delete;
+    TestContext& operator=(const TestContext&) = delete;
+    SearchLimits searchLimits;
+};
+
 // A fresh context with the position loaded, no limits, silent.
-std::unique_ptr<EngineContext> contextFor(const std::string& fen);
+std::unique_ptr<TestContext> contextFor(const std::string& fen);
 
 // Fills the root ply entry from the position, as a search start does.
 void evaluateRoot(EngineContext& ctx);
@@ -34,7 +43,7 @@ struct SearchOutput {
     Move move;
     std::vector<std::string> infoLines;
 };
-SearchOutput searchWithInfo(EngineContext& ctx);
+SearchOutput searchWithInfo(TestContext& ctx);
 
 // The value after `word` in an info line ("depth", "score" gives "cp 34").
 std::string infoField(const std::string& line, const std::string& word);

@@ -26,7 +26,6 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
     testing::prepareEngine();
     ASSERT_TRUE(resizeHash(32));
     auto ctx = std::make_unique<EngineContext>();
-    ctx->threads = 1;
     uint64_t total = 0;
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
         total += benchPosition(*ctx, benchPositions[i], DefaultBenchDepth).nodes;
@@ -50,9 +49,8 @@ TEST(ThreadedSearch, ForcedPositions) {
         for (const Case& c : cases) {
             clearHash();
             auto ctx = contextFor(c.fen);
-            ctx->threads = threads;
-            ctx->maxDepth = 8;
-            const Move m = searchWithThreads(*ctx);
+            ctx->searchLimits.maxDepth = 8;
+            const Move m = searchWithThreads(*ctx, threads);
             if (*c.answer == '\0') {
                 EXPECT_EQ(m, NoMove) << threads << " threads, " << c.fen;
             } else {
@@ -70,16 +68,15 @@ TEST(ThreadedSearch, NodeLimitIsSharedOut) {
     for (const int32_t threads : ThreadCounts) {
         clearHash();
         auto ctx = contextFor(StartFen);
-        ctx->threads = threads;
-        ctx->nodeLimit = Limit;
-        const Move m = searchWithThreads(*ctx);
+        ctx->searchLimits.nodes = Limit;
+        const Move m = searchWithThreads(*ctx, threads);
         EXPECT_TRUE(testing::isLegalMove(ctx->position, m));
         const uint64_t share = Limit / static_cast<uint64_t>(threads);
         const uint64_t mainNodes = ctx->searchNodes + ctx->quiesceNodes;
         EXPECT_EQ(mainNodes, Limit - share * static_cast<uint64_t>(threads - 1)) << threads;
         EXPECT_LE(mainNodes + helperNodes(), Limit) << threads;
         EXPECT_GT(helperNodes(), 0u) << threads;
-        EXPECT_EQ(ctx->nodeLimit, Limit) << "the context keeps the limit it was given";
+        EXPECT_EQ(ctx->searchLimits.nodes, Limit) << "the limits are not changed by the search";
     }
 }
 

@@ -1,4 +1,5 @@
 #include "search/tt.h"
+#include "search/aged_store.h"
 
 #include <gtest/gtest.h>
 
@@ -56,14 +57,14 @@ TEST_F(HashTable, ResizeGivesZeroedAlignedTable) {
     const auto entries = reinterpret_cast<uintptr_t>(transpositionTable.slots);
     EXPECT_EQ(entries % 64, 0u);  // one bucket, one cache line
     EXPECT_GE(transpositionTable.block.bytes, hashBytes());
-    storeHash(keyInBucket(0), 1, 2, 3, Exact, Age);
+    storeAged(keyInBucket(0), 1, 2, 3, Exact, Age);
     ASSERT_TRUE(resizeHash(2));
     EXPECT_EQ(transpositionTable.log2Bytes, 21);
     EXPECT_FALSE(probe(keyInBucket(0)));
 }
 
 TEST_F(HashTable, ProbeReadsBackStore) {
-    storeHash(keyInBucket(0), -999998, 0x1234, 7, LowerBound, Age);
+    storeAged(keyInBucket(0), -999998, 0x1234, 7, LowerBound, Age);
     const auto e = probe(keyInBucket(0));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->score, -999998);  // mate scores are stored unchanged
@@ -75,7 +76,7 @@ TEST_F(HashTable, ProbeReadsBackStore) {
     clearHash();
     EXPECT_FALSE(probe(keyInBucket(0)));
     // A cleared table written again needs clearing again.
-    storeHash(keyInBucket(1), 5, 0x0321, 2, Exact, Age);
+    storeAged(keyInBucket(1), 5, 0x0321, 2, Exact, Age);
     clearHash();
     EXPECT_FALSE(probe(keyInBucket(1)));
 }
@@ -101,27 +102,27 @@ TEST_F(HashTable, KeyZeroFindsAZeroSlot) {
 
 TEST_F(HashTable, FullBucketReplacesShallowestIfNotDeeper) {
     const int32_t depths[] = {5, 3, 3, 7};
-    for (int32_t i = 0; i < 4; ++i) storeHash(keyInBucket(i), i, Move(i + 1), depths[i], Exact, Age);
+    for (int32_t i = 0; i < 4; ++i) storeAged(keyInBucket(i), i, Move(i + 1), depths[i], Exact, Age);
 
-    storeHash(keyInBucket(9), 99, 99, 2, Exact, Age);
+    storeAged(keyInBucket(9), 99, 99, 2, Exact, Age);
     for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(slot(i).key, keyInBucket(i)) << "slot " << i;
     EXPECT_FALSE(probe(keyInBucket(9)));
 
-    storeHash(keyInBucket(9), 99, 99, 3, Exact, Age);
+    storeAged(keyInBucket(9), 99, 99, 3, Exact, Age);
     EXPECT_EQ(slot(1).key, keyInBucket(9));  // the first of the two shallowest
     EXPECT_EQ(slot(2).key, keyInBucket(2));
 }
 
 TEST_F(HashTable, SameKeyKeepsMoveWhenNewOneIsNone) {
-    storeHash(keyInBucket(0), 10, 0x0abc, 9, LowerBound, Age);
-    storeHash(keyInBucket(0), 20, NoMove, 2, UpperBound, Age);  // shallower still replaces
+    storeAged(keyInBucket(0), 10, 0x0abc, 9, LowerBound, Age);
+    storeAged(keyInBucket(0), 20, NoMove, 2, UpperBound, Age);  // shallower still replaces
     const auto e = probe(keyInBucket(0));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->move, 0x0abc);
     EXPECT_EQ(e->score, 20);
     EXPECT_EQ(e->depth, 2);
     EXPECT_EQ(entryBound(*e), UpperBound);
-    storeHash(keyInBucket(0), 30, 0x0def, 1, Exact, Age);
+    storeAged(keyInBucket(0), 30, 0x0def, 1, Exact, Age);
     EXPECT_EQ(probe(keyInBucket(0))->move, 0x0def);
 }
 
@@ -130,7 +131,7 @@ TEST_F(HashTable, EarlierSearchSlotTakenBeforeSameKeyFurtherOn) {
     put(1, keyInBucket(1), 2, 2, 20, Age);
     put(2, keyInBucket(2), 3, 3, 20, Age);
 
-    storeHash(keyInBucket(2), 33, 0, 4, Exact, Age);
+    storeAged(keyInBucket(2), 33, 0, 4, Exact, Age);
     EXPECT_EQ(slot(0).key, keyInBucket(2));
     EXPECT_EQ(slot(0).move, NoMove);  // a full overwrite takes move 0 as it is
     EXPECT_EQ(slot(2).score, 3);      // the older copy stays
@@ -140,23 +141,23 @@ TEST_F(HashTable, EarlierSearchSlotTakenBeforeSameKeyFurtherOn) {
 TEST_F(HashTable, ZeroSlotsBelongToAgeZero) {
     // In a search of age 0 an empty slot counts as this search's, depth 0:
     // the first shallowest slot, slot 0, is given up.
-    storeHash(keyInBucket(0), 1, 1, 0, Exact, 0);
-    storeHash(keyInBucket(1), 2, 2, 0, Exact, 0);
+    storeAged(keyInBucket(0), 1, 1, 0, Exact, 0);
+    storeAged(keyInBucket(1), 2, 2, 0, Exact, 0);
     EXPECT_EQ(slot(0).key, keyInBucket(1));
     EXPECT_FALSE(probe(keyInBucket(0)));
 
     // In any other search an empty slot is taken at once.
     clearHash();
-    storeHash(keyInBucket(0), 1, 1, 0, Exact, 1);
-    storeHash(keyInBucket(1), 2, 2, 0, Exact, 1);
+    storeAged(keyInBucket(0), 1, 1, 0, Exact, 1);
+    storeAged(keyInBucket(1), 2, 2, 0, Exact, 1);
     EXPECT_EQ(slot(0).key, keyInBucket(0));
     EXPECT_EQ(slot(1).key, keyInBucket(1));
 }
 
 TEST_F(HashTable, DepthClampedToField) {
-    storeHash(keyInBucket(0), 0, 1, 300, Exact, Age);
+    storeAged(keyInBucket(0), 0, 1, 300, Exact, Age);
     EXPECT_EQ(probe(keyInBucket(0))->depth, 255);
-    storeHash(keyInBucket(1), 0, 1, -3, Exact, Age);
+    storeAged(keyInBucket(1), 0, 1, -3, Exact, Age);
     EXPECT_EQ(probe(keyInBucket(1))->depth, 0);
 }
 

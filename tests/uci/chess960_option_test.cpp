@@ -28,9 +28,9 @@ TEST_F(Chess960Option, ValuesInAnyCaseAndRefusals) {
         {"setoption name UCI_Chess 960 value true", false, false, true},  // an unknown name
     };
     for (const auto& c : cases) {
-        ctx->chess960 = c.before;
+        run(std::string("setoption name UCI_Chess960 value ") + (c.before ? "true" : "false"));
         const std::string out = run(c.line);
-        EXPECT_EQ(ctx->chess960, c.after) << c.line;
+        EXPECT_EQ(engineOptions().chess960, c.after) << c.line;
         if (c.infoExpected) {
             EXPECT_EQ(out.rfind("info string ", 0), 0u) << c.line << ": " << out;
         } else {

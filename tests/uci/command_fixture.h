@@ -22,7 +22,8 @@ protected:
     }
     void SetUp() override {
         ctx = std::make_unique<EngineContext>();
-        ctx->silent = true;
+        resetSession(true);
+        resetEngineOptions();
         setStartPosition(ctx->position);
     }
 

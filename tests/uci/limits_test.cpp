@@ -5,15 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "search/timeman.h"
 #include "uci/tokens.h"
 
 namespace quendrel {
 namespace {
 
 constexpr int32_t NotSet = -1;
-// A clock left over from an earlier "go"; it must never survive a "go"
-// that gives no clock for the side to move.
-constexpr int32_t StaleClock = 123456;
 
 struct BudgetCase {
     const char* line;
@@ -23,20 +21,19 @@ struct BudgetCase {
     int32_t maxDepth;
 };
 
+SearchLimits limitsOf(const std::string& line, Colour side, int32_t moveOverheadMs = 0) {
+    return searchLimits(parseGoParameters(splitTokens(line)), side, moveOverheadMs, 1);
+}
+
 void checkBudgets(const BudgetCase* begin, const BudgetCase* end, int32_t moveOverheadMs = 0) {
-    auto ctx = std::make_unique<EngineContext>();
-    ctx->moveOverheadMs = moveOverheadMs;
     for (const BudgetCase* c = begin; c != end; ++c) {
-        ctx->position.sideToMove = c->side;
-        ctx->clockMs = StaleClock;
-        ctx->timeBudgetMs = StaleClock;
-        ctx->maxDepth = StaleClock;
-        setSearchLimits(*ctx, splitTokens(c->line));
+        const SearchLimits limits = limitsOf(c->line, c->side, moveOverheadMs);
+        const MoveBudget budget = moveBudget(limits);
         const std::string side = std::string(c->side == White ? " (white)" : " (black)") + " overhead " +
                                  std::to_string(moveOverheadMs);
-        EXPECT_EQ(ctx->timeBudgetMs, c->budget) << c->line << side;
-        EXPECT_EQ(ctx->clockMs, c->clock) << c->line << side;
-        EXPECT_EQ(ctx->maxDepth, c->maxDepth) << c->line << side;
+        EXPECT_EQ(budget.budgetMs, c->budget) << c->line << side;
+        EXPECT_EQ(budget.clockMs, c->clock) << c->line << side;
+        EXPECT_EQ(limits.maxDepth, c->maxDepth) << c->line << side;
     }
 }
 
@@ -174,15 +171,13 @@ TEST(SearchLimits, MovesToGoNeverFlagsOverManyPeriods) {
     constexpr int32_t LagMs = 3;
     constexpr int32_t Periods = 5;
     constexpr int32_t MovesPerPeriod = 40;
-    auto ctx = std::make_unique<EngineContext>();
     for (const int32_t periodMs : {1000, 2000, 4000, 60000}) {
         int32_t clock = periodMs;
         int32_t lowest = clock;
         for (int32_t period = 0; period < Periods; ++period) {
             for (int32_t toGo = MovesPerPeriod; toGo >= 1; --toGo) {
                 const std::string line = "go wtime " + std::to_string(clock) + " movestogo " + std::to_string(toGo);
-                setSearchLimits(*ctx, splitTokens(line));
-                clock -= ctx->timeBudgetMs + LagMs;
+                clock -= moveBudget(limitsOf(line, White)).budgetMs + LagMs;
                 lowest = std::min(lowest, clock);
                 ASSERT_GT(clock, 0) << periodMs << " ms, period " << period << ", " << toGo << " to go";
             }

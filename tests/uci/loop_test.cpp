@@ -141,13 +141,13 @@ TEST_F(LoopTest, QuitDuringASearchEndsTheLoop) {
     const std::string out = runLoop();
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
     EXPECT_EQ(countOf(out, "readyok"), 0u) << out;
-    EXPECT_TRUE(ctx->quitRequested);
+    EXPECT_TRUE(quitRequested());
 }
 
 TEST_F(LoopTest, QuitAfterAQueuedSearchWaitsItsTurn) {
     // A script sends its commands at once: the quit belongs to the last
     // search, so the first one runs to its depth and every search answers.
-    ctx->silent = false;
+    resetSession(false);
     send("position startpos\ngo depth 8\ngo depth 0\nposition fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1\n"
          "go depth 3\nquit\n");
     const std::string out = runLoop();

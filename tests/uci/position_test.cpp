@@ -5,6 +5,7 @@
 
 #include "board/makemove.h"
 #include "command_fixture.h"
+#include "search/aged_store.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "board/movetext.h"
@@ -121,12 +122,11 @@ TEST_F(PositionCommand, NewGameRuleClearsTheTable) {
         {"position startpos junk", false},
     };
     for (const auto& c : cases) {
-        storeHash(Key, 0, NoMove, 3, Exact, Age);
-        ctx->hashAge = Age;
+        storeAged(Key, 0, NoMove, 3, Exact, Age);
         run(c.line);
         HashEntry found;
         EXPECT_EQ(!probeHash(Key, found), c.cleared) << c.line;
-        EXPECT_EQ(ctx->hashAge, c.cleared ? 0 : Age) << c.line;
+        EXPECT_EQ(transpositionTable.age, c.cleared ? 0 : Age) << c.line;
     }
 }
 

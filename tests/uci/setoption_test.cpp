@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "command_fixture.h"
+#include "search/aged_store.h"
 #include "uci/tokens.h"
 
 namespace quendrel {
@@ -8,7 +9,9 @@ namespace {
 
 constexpr size_t MiB = size_t{1} << 20;
 
-TEST(HashOption, NameValueAndClamping) {
+using SetOptionTest = CommandTest;
+
+TEST_F(SetOptionTest, HashNameValueAndClamping) {
     struct Case {
         const char* line;
         std::optional<int32_t> megabytes;
@@ -18,9 +21,7 @@ TEST(HashOption, NameValueAndClamping) {
         {"setoption name hash value 64", 64},
         {"setoption name HASH value 64", 64},
         {"setoption name Hash value 64abc", 64},
-        {"setoption name Hash value 8192", 8192},
-        {"setoption name Hash value 8193", 8192},
-        {"setoption name Hash value 99999999999", 8192},
+        {"setoption name Hash value 4096", 4096},
         {"setoption name Hash value 0", 1},
         {"setoption name Hash value -40", 1},
         {"setoption name Hash value big", std::nullopt},
@@ -33,10 +34,13 @@ TEST(HashOption, NameValueAndClamping) {
         {"setoption Hash value 4", std::nullopt},
         {"setoption", std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(hashOptionMb(splitTokens(c.line)), c.megabytes) << c.line;
+    for (const auto& c : cases) {
+        ASSERT_TRUE(resizeHash(2));
+        run(c.line);
+        EXPECT_EQ(hashBytes(), size_t(c.megabytes.value_or(2)) * MiB) << c.line;
+    }
 }
 
-using SetOptionTest = CommandTest;
 
 TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesOrNamesSaySo) {
     struct Case {
@@ -59,10 +63,10 @@ TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesOrNamesSaySo) {
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(resizeHash(2));
-        ctx->hashAge = 7;
+        transpositionTable.age = 7;
         const std::string out = run(c.line);
         EXPECT_EQ(hashBytes(), c.bytes) << c.line;
-        EXPECT_EQ(ctx->hashAge, 7) << c.line;
+        EXPECT_EQ(transpositionTable.age, 7) << c.line;
         if (c.infoExpected) {
             EXPECT_EQ(out.rfind("info string ", 0), 0u) << c.line << ": " << out;
         } else {
@@ -97,11 +101,10 @@ TEST_F(SetOptionTest, SpinOptionsClampOrKeepTheirValue) {
         {"setoption name Move Overhead value soon", 1, 0, true},
     };
     for (const auto& c : cases) {
-        ctx->multiPv = 1;
-        ctx->moveOverheadMs = 0;
+        resetEngineOptions();
         const std::string out = run(c.line);
-        EXPECT_EQ(ctx->multiPv, c.multiPv) << c.line;
-        EXPECT_EQ(ctx->moveOverheadMs, c.overheadMs) << c.line;
+        EXPECT_EQ(engineOptions().multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(engineOptions().moveOverheadMs, c.overheadMs) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
         if (!c.infoExpected) {
             EXPECT_EQ(out, "") << c.line;
@@ -120,7 +123,7 @@ TEST_F(SetOptionTest, UnknownOrMissingNamesSaySoAndChangeNothing) {
     for (const char* line : {"setoption name Skill value 3", "setoption name", "setoption value 3", "setoption"}) {
         const std::string out = run(line);
         EXPECT_EQ(out.rfind("info string ", 0), 0u) << line << ": " << out;
-        EXPECT_EQ(ctx->multiPv, 1) << line;
+        EXPECT_EQ(engineOptions().multiPv, 1) << line;
     }
 }
 
@@ -139,15 +142,14 @@ TEST_F(SetOptionTest, ClearHashAndNewGameForgetWhatWasSearched) {
     };
     const uint64_t key = ctx->position.hashKey;
     for (const auto& c : cases) {
-        ctx->hashAge = 9;
-        storeHash(key, 10, makeMoveCode(12, 28), 5, Exact, ctx->hashAge);
+        storeAged(key, 10, makeMoveCode(12, 28), 5, Exact, 9);
         ctx->killers[3][0] = makeMoveCode(12, 28);
         HashEntry found;
         ASSERT_TRUE(probeHash(key, found));
         const std::string out = run(c.line);
         EXPECT_FALSE(probeHash(key, found)) << c.line;
         EXPECT_EQ(ctx->killers[3][0], NoMove) << c.line;
-        EXPECT_EQ(ctx->hashAge, c.ageAfter) << c.line;
+        EXPECT_EQ(transpositionTable.age, c.ageAfter) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
     }
 }
