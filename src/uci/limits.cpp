@@ -11,8 +11,6 @@ namespace quendrel {
 
 namespace {
 
-constexpr int32_t Absent = -1;
-
 // The words that start a parameter of "go"; the move list after
 // "searchmoves" ends at the first of them.
 constexpr std::string_view GoKeywords[] = {"wtime", "btime", "winc",     "binc",   "movestogo",  "depth",
@@ -22,14 +20,19 @@ bool isGoKeyword(const std::string& word) {
     return std::find(std::begin(GoKeywords), std::end(GoKeywords), word) != std::end(GoKeywords);
 }
 
-// The field of a parameter that takes a number, or null for any other word.
-int32_t* numericField(GoParameters& p, const std::string& word) {
+// The field of a time parameter, or null for any other word.
+TimeParameter* timeField(GoParameters& p, const std::string& word) {
     if (word == "wtime") return &p.wtime;
     if (word == "btime") return &p.btime;
+    if (word == "movetime") return &p.movetime;
+    return nullptr;
+}
+
+// The field of another parameter that takes any number, or null.
+int32_t* numericField(GoParameters& p, const std::string& word) {
     if (word == "winc") return &p.winc;
     if (word == "binc") return &p.binc;
     if (word == "depth") return &p.depth;
-    if (word == "movetime") return &p.movetime;
     return nullptr;
 }
 
@@ -93,14 +96,10 @@ size_t readCount(GoParameters& p, const CountParameter& param, const std::vector
     return i + 2;
 }
 
-// A clock or move time below zero (other than the absent marker) means the
-// time is already gone: plan none rather than read it as "no limit".
-int32_t normaliseTime(int32_t ms) { return ms == Absent ? Absent : std::max(ms, 0); }
-
-// The time the search may plan with once the user's move overhead is set
-// aside; never below zero.
+// A given time as the time the search may plan with once the user's move
+// overhead is set aside: never below zero, however far the clock ran over.
 int32_t lessOverhead(int32_t ms, int32_t overheadMs) {
-    return ms == Absent ? Absent : static_cast<int32_t>(std::max<int64_t>(int64_t{ms} - overheadMs, 0));
+    return static_cast<int32_t>(std::max<int64_t>(int64_t{ms} - overheadMs, 0));
 }
 
 }  // namespace
@@ -125,10 +124,15 @@ GoParameters parseGoParameters(const std::vector<std::string>& tokens) {
             i = readCount(p, *param, tokens, i);
             continue;
         }
-        int32_t* field = numericField(p, word);
+        TimeParameter* time = timeField(p, word);
+        int32_t* field = time != nullptr ? &time->ms : numericField(p, word);
         if (field != nullptr && i + 1 < tokens.size()) {
             if (const auto value = parseInt(tokens[i + 1])) {
                 *field = *value;
+                if (time != nullptr) time->given = true;
+                // -1 stands for "not given": a negative depth asks for no
+                // iteration at all, as depth 0 does.
+                if (field == &p.depth) p.depth = std::max(*value, 0);
                 i += 2;
                 continue;
             }
@@ -142,13 +146,22 @@ SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t
     const bool white = sideToMove == White;
     const int32_t overhead = std::max(moveOverheadMs, 0);
     SearchLimits limits;
-    limits.clockMs = lessOverhead(normaliseTime(white ? params.wtime : params.btime), overhead);
+    const TimeParameter& own = white ? params.wtime : params.btime;
+    const TimeParameter& other = white ? params.btime : params.wtime;
+    // A clock for the opponent alone tells that the game is timed and says
+    // nothing of the mover's time: read it as spent rather than as endless.
+    // A fixed move time still governs on its own.
+    if (own.given) {
+        limits.clockMs = lessOverhead(own.ms, overhead);
+    } else if (other.given && !params.movetime.given) {
+        limits.clockMs = 0;
+    }
     limits.incrementMs = white ? params.winc : params.binc;
-    limits.moveTimeMs = lessOverhead(normaliseTime(params.movetime), overhead);
+    if (params.movetime.given) limits.moveTimeMs = lessOverhead(params.movetime.ms, overhead);
     limits.movesToGo = std::max(params.movestogo, 0);
     limits.infinite = params.infinite;
     limits.ponder = params.ponder;
-    limits.maxDepth = params.depth != Absent ? params.depth : DefaultMaxDepth;
+    limits.maxDepth = params.depth >= 0 ? params.depth : DefaultMaxDepth;
     limits.nodes = params.nodes > 0 ? params.nodes : NoNodeLimit;
     limits.mate = std::max(params.mate, 0);
     limits.multiPv = multiPv;

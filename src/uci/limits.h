@@ -2,7 +2,10 @@
 // The words of a "go" line, and the search limits they give for the side to
 // move. Only the mover's own clock and increment count; the move overhead
 // set by the user comes off the clock (and off a fixed move time) before
-// the time manager plans anything with them.
+// the time manager plans anything with them. A time of zero or less means
+// the time is gone, and so does a line that gives the opponent's clock but
+// not the mover's: the engine then answers after its first iteration
+// instead of searching without a limit.
 
 #include <string>
 #include <vector>
@@ -12,9 +15,18 @@
 
 namespace quendrel {
 
-// A parameter given as -1 counts as not given.
+// A time in milliseconds, and whether the line gave it at all: any value,
+// negative ones included, is a real time, since a GUI whose clock ran over
+// sends one.
+struct TimeParameter {
+    int32_t ms = 0;
+    bool given = false;
+};
+
 struct GoParameters {
-    int32_t wtime = -1, btime = -1, winc = 0, binc = 0, depth = -1, movetime = -1;
+    TimeParameter wtime, btime, movetime;
+    int32_t winc = 0, binc = 0;
+    int32_t depth = -1;      // -1: not given; a negative depth is read as 0
     int32_t movestogo = -1;  // moves until the clock is refilled
     int32_t mate = -1;       // stop once a mate in this many moves is proven
     uint64_t nodes = 0;      // stop after this many nodes; 0: no limit

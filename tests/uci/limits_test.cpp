@@ -47,7 +47,7 @@ TEST(SearchLimits, BudgetFormulas) {
         {"go wtime 5000 btime 5000", White, 10, 5000, 100},
         {"go wtime 20000 btime 600", Black, 10, 600, 100},
         {"go wtime 1000 btime 20000", Black, 872, 20000, 100},
-        {"go wtime 1000", Black, -1, NotSet, 100},
+        {"go wtime 1000", Black, 0, 0, 100},  // only the opponent's clock: no time left
         {"go movetime 500 wtime 1000", White, 500, NotSet, 100},
         {"go movetime 500 wtime 1000", Black, 500, NotSet, 100},
         {"go depth 7", White, -1, NotSet, 7},
@@ -80,6 +80,42 @@ TEST(SearchLimits, BudgetNeverExceedsTheClockLessItsMargin) {
         {"go movetime -20", White, 0, NotSet, 100},
     };
     checkBudgets(std::begin(cases), std::end(cases));
+}
+
+TEST(SearchLimits, NoTimeLeftForTheMoverMeansABudgetOfZero) {
+    // A clock that ran over, or a line that gives only the opponent's clock:
+    // the search answers after its first iteration, never without a limit.
+    const BudgetCase cases[] = {
+        {"go wtime -1 btime -1 winc 100 binc 100", White, 0, 0, 100},
+        {"go wtime -1 btime -1 winc 100 binc 100", Black, 0, 0, 100},
+        {"go wtime -2147483648 btime 5000", White, 0, 0, 100},
+        {"go wtime 5000 btime -1", Black, 0, 0, 100},
+        {"go wtime 5000 btime -1", White, 10, 5000, 100},  // only the mover's clock counts
+        {"go movetime -1", White, 0, NotSet, 100},
+        {"go movetime 0", Black, 0, NotSet, 100},
+        {"go movetime -1 wtime 60000", White, 0, NotSet, 100},
+        {"go btime 1000", White, 0, 0, 100},
+        {"go btime 1000 winc 500 binc 500", White, 0, 0, 100},
+        {"go wtime 1000 movestogo 5", Black, 0, 0, 100},
+        {"go depth 6 btime 1000", White, 0, 0, 6},
+        {"go ponder btime 1000", White, 0, 0, 100},  // the budget after "ponderhit"
+        // A fixed move time, or "infinite", governs without the mover's clock.
+        {"go movetime 300 btime 1000", White, 300, NotSet, 100},
+        {"go infinite btime 1000", White, -1, NotSet, 100},
+        // No clock at all: no time limit, as before.
+        {"go", Black, -1, NotSet, 100},
+        {"go depth 4 winc 100", White, -1, NotSet, 4},
+        // A negative depth is read as depth 0, not as "not given".
+        {"go depth -1", White, -1, NotSet, 0},
+        {"go depth -7 wtime 1000", White, 10, 1000, 0},
+    };
+    checkBudgets(std::begin(cases), std::end(cases));
+    const BudgetCase overhead1000[] = {
+        {"go wtime -1 btime 60000", White, 0, 0, 100},
+        {"go btime 60000", White, 0, 0, 100},
+        {"go movetime -1", White, 0, NotSet, 100},
+    };
+    checkBudgets(std::begin(overhead1000), std::end(overhead1000), 1000);
 }
 
 TEST(SearchLimits, FloorShrinksOnANearlyEmptyClock) {
@@ -154,7 +190,7 @@ TEST(SearchLimits, MovesToGoSharesTheClockOverTheMovesLeft) {
         {"go wtime 2000 winc -5000 movestogo 2", White, 0, 2000, 100},   // never "no limit"
         {"go wtime 30 movestogo 1", White, 15, 30, 100},
         {"go wtime 0 movestogo 1", White, 0, 0, 100},
-        {"go wtime 60000 movestogo 1", Black, -1, NotSet, 100},
+        {"go wtime 60000 movestogo 1", Black, 0, 0, 100},
         {"go movetime 500 wtime 60000 movestogo 1", White, 500, NotSet, 100},
         {"go infinite wtime 60000 movestogo 1", White, -1, NotSet, 100},
         // Refused values: the sudden-death formulas.
@@ -225,6 +261,8 @@ TEST(GoParameters, CountsMovesAndBadValues) {
         {"go nodes 99999999999999999999999", NotSet, NotSet, UINT64_MAX, NotSet, 0},
         {"go nodes 10 nodes 20 mate 2 mate 1", NotSet, 1, 20, NotSet, 0},
         {"go nodes 10000 mate 2 movestogo 5 depth 9", 5, 2, 10000, 9, 0},
+        {"go depth -1", NotSet, NotSet, 0, 0, 0},
+        {"go depth -5 depth 2", NotSet, NotSet, 0, 2, 0},
         // Zero or negative: the number is read and refused.
         {"go nodes 0", NotSet, NotSet, 0, NotSet, 1},
         {"go nodes -5 depth 3", NotSet, NotSet, 0, 3, 1},
