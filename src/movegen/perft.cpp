@@ -160,13 +160,20 @@ uint64_t countLegalMoves(Position& pos) {
     return n;
 }
 
-}  // namespace
-
 // Leaves of the legal tree: every legal move is made and followed; the last
-// ply only counts its legal moves.
-uint64_t perft(Position& pos, int32_t depth) {
+// ply only counts its legal moves. A count with an interrupt polls it at the
+// interior nodes, where the cost of a counter is lost among the moves made.
+template <bool Interruptible>
+uint64_t countLeaves(Position& pos, int32_t depth, PerftInterrupt* interrupt) {
     if (depth <= 0) return 1;
     if (depth == 1) return countLegalMoves(pos);
+    if constexpr (Interruptible) {
+        if (--interrupt->untilPoll == 0) {
+            interrupt->untilPoll = PerftPollInterval;
+            if (interrupt->poll()) interrupt->stopped = true;
+        }
+        if (interrupt->stopped) return 0;
+    }
     ScoredMove list[MaxMoves];
     const int32_t n = generateAll(pos, list);
     const KingSafety safety = kingSafety(pos);
@@ -176,10 +183,22 @@ uint64_t perft(Position& pos, int32_t depth) {
         if (!isLegal(pos, safety, m)) continue;
         UndoRecord undo;
         makeMove(pos, m, undo);
-        leaves += perft(pos, depth - 1);
+        leaves += countLeaves<Interruptible>(pos, depth - 1, interrupt);
         unmakeMove(pos, m, undo);
+        if constexpr (Interruptible) {
+            if (interrupt->stopped) break;
+        }
     }
     return leaves;
+}
+
+}  // namespace
+
+uint64_t perft(Position& pos, int32_t depth) { return countLeaves<false>(pos, depth, nullptr); }
+
+uint64_t perft(Position& pos, int32_t depth, PerftInterrupt& interrupt) {
+    if (interrupt.stopped) return 0;
+    return countLeaves<true>(pos, depth, &interrupt);
 }
 
 }  // namespace quendrel
