@@ -15,7 +15,10 @@
 //   engine's own line reader reads, and runs it the way the command loop
 //   does, polling the input during searches: "isready", "stop", "ponderhit"
 //   and "quit" act inside a search, later lines wait for it, and "go
-//   infinite" / "go ponder" keep their hold on the answer.
+//   infinite" / "go ponder" keep their hold on the answer. The pipe stays
+//   open, as a GUI's does, so that a search sees no end of input (which
+//   would end the session as "quit" does); it is read without blocking, and
+//   the input ends where the engine would wait for more.
 //
 // After every command the position must be consistent and playable; after a
 // search it must be the position the search started from. When the replies
@@ -30,6 +33,7 @@
 #include <cstdio>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -263,7 +267,9 @@ inline std::string checkLiveUciInput(EngineContext& ctx, std::string_view data, 
         if (n <= 0) break;
         written += static_cast<size_t>(n);
     }
-    close(fds[1]);
+    // A read of the empty pipe fails at once instead of blocking, which the
+    // line reader takes for the end of input.
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
     setInputDescriptor(fds[0]);
 
     std::string fault;
@@ -276,14 +282,17 @@ inline std::string checkLiveUciInput(EngineContext& ctx, std::string_view data, 
         if (!outcome.goOn) break;
     }
     // Every "isready" is answered once, in a search or out of it (after a
-    // "quit" the rest of the input is never read).
-    if (fault.empty() && replies && replies->active() && !quits && readyReplies != readyRequests) {
+    // "quit", or an end of input that acts as one, the rest of the input is
+    // never read).
+    if (fault.empty() && replies && replies->active() && !quits && !quitRequested() &&
+        readyReplies != readyRequests) {
         fault = std::to_string(readyRequests) + " \"isready\" answered by " + std::to_string(readyReplies) + " \"readyok\"";
     }
     // Whatever a "quit" or a fault left unread must not leak into the next
     // session.
     while (nextLine(line)) {
     }
+    close(fds[1]);
     close(fds[0]);
     ctx.pollInput = nullptr;
     return fault;

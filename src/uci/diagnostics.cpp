@@ -90,24 +90,26 @@ std::string badPerftDepthMessage(std::string_view text) {
            std::string(text) + "'";
 }
 
-void writePerftDivide(const Position& start, int32_t depth) {
+void writePerftDivide(const Position& start, int32_t depth, PerftPoll poll) {
     Position& pos = scratchCopy(start);
+    PerftInterrupt interrupt;
+    interrupt.poll = poll;
     uint64_t total = 1;
     if (depth > 0) {
         total = 0;
         Move legal[MaxMoves];
         const int32_t n = generateLegalMoves(pos, legal);
-        for (int32_t i = 0; i < n; ++i) {
+        for (int32_t i = 0; i < n && !interrupt.stopped; ++i) {
             UndoRecord undo;
             makeMove(pos, legal[i], undo);
-            const uint64_t leaves = perft(pos, depth - 1);
+            const uint64_t leaves = poll != nullptr ? perft(pos, depth - 1, interrupt) : perft(pos, depth - 1);
             unmakeMove(pos, legal[i], undo);
             total += leaves;
-            sendLine(moveToText(legal[i]) + ": " + std::to_string(leaves));
+            if (!interrupt.stopped) sendLine(moveToText(legal[i]) + ": " + std::to_string(leaves));
         }
     }
     sendLine("");
-    sendLine("Nodes searched: " + std::to_string(total));
+    sendLine("Nodes searched: " + std::to_string(total) + (interrupt.stopped ? std::string(PartialCountMark) : ""));
 }
 
 void showBoard(const Position& pos) {
@@ -177,17 +179,20 @@ void showEvaluation(const Position& pos) {
     sendLine("Final evaluation: " + roundedPawns(whiteView) + " (white side)");
 }
 
-bool goPerft(const Position& pos, const std::vector<std::string>& tokens) {
+bool isPerftCommand(const std::vector<std::string>& tokens) {
+    return std::find(tokens.begin(), tokens.end(), "perft") != tokens.end();
+}
+
+void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll) {
     const auto word = std::find(tokens.begin(), tokens.end(), "perft");
-    if (word == tokens.end()) return false;
+    if (word == tokens.end()) return;
     if (word + 1 == tokens.end()) {
         sendInfo("go perft needs a depth from 0 to " + std::to_string(MaxPerftDepth));
     } else if (const auto depth = readPerftDepth(*(word + 1))) {
-        writePerftDivide(pos, *depth);
+        writePerftDivide(pos, *depth, poll);
     } else {
         sendInfo("perft " + badPerftDepthMessage(*(word + 1)));
     }
-    return true;
 }
 
 }  // namespace quendrel

@@ -16,10 +16,10 @@
 namespace quendrel {
 
 // The deepest perft accepted. Far beyond what finishes in reasonable time
-// (from the start position depth 6 takes about two seconds, depth 7 most of
-// a minute, and each ply after that some thirty times as long), and the
-// engine reads no input until the count is done; but a whole number up to
-// it is a real request, and anything larger is taken for a typo.
+// (from the start position depth 7 takes some seconds, and each ply after
+// that some thirty times as long, though "go perft" can be stopped); but a
+// whole number up to it is a real request, and anything larger is taken for
+// a typo.
 constexpr int32_t MaxPerftDepth = 20;
 
 // The depth that text names, or nullopt unless it is a plain whole number
@@ -29,9 +29,15 @@ std::optional<int32_t> readPerftDepth(std::string_view text);
 // Why text is no perft depth, in words for the user.
 std::string badPerftDepthMessage(std::string_view text);
 
+// Asked now and then during a long count; true ends the count early.
+using PerftPoll = bool (*)();
+
 // "<move>: <count>" for every legal root move, in legal-list order, a blank
 // line, then "Nodes searched: <total>". The position is left as it was.
-void writePerftDivide(const Position& pos, int32_t depth);
+// With a poll the count can be ended early: the divide then lists the root
+// moves counted in full, and the last line, marked as partial, counts every
+// leaf found so far, those below the unfinished root move included.
+void writePerftDivide(const Position& pos, int32_t depth, PerftPoll poll = nullptr);
 
 // "d": the diagram, rank 8 at the top, then Fen, Key and Checkers lines.
 void showBoard(const Position& pos);
@@ -40,9 +46,14 @@ void showBoard(const Position& pos);
 // the final score, which is the one the search uses.
 void showEvaluation(const Position& pos);
 
-// A "go" line that holds the word "perft" is this command and no search:
-// the divide of the depth after the word, or an info string for a bad one.
-// Returns false, having done nothing, when the line has no "perft".
-bool goPerft(const Position& pos, const std::vector<std::string>& tokens);
+// What ends the last line of a count that was ended early.
+inline constexpr std::string_view PartialCountMark = " (stopped: partial count)";
+
+// A "go" line that holds the word "perft" is this command and no search.
+bool isPerftCommand(const std::vector<std::string>& tokens);
+
+// That command: the divide of the depth after the word (polling as
+// writePerftDivide does), or an info string for a bad one.
+void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll);
 
 }  // namespace quendrel

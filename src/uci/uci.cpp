@@ -41,12 +41,18 @@ constexpr size_t MinMoveTextLength = 4;
 // a long game does not rebuild the repetition table at every move.
 constexpr size_t HistorySlack = 64;
 
-// What a running search must know about the input. Lines that are not
-// acted on during a search wait in pending, in their order of arrival.
+// What a running command (a search or a perft) must know about the input.
+// Lines that are not acted on while it runs wait in pending, in their order
+// of arrival. What the input has asked of the command is kept until the
+// command has answered, and every poll applies it again: a poll that comes
+// before the search has set up its own state, which would drop a flag set
+// on it, loses nothing.
 struct SearchSession {
     std::deque<std::string> pending;
-    bool holdBestMove = false;  // "go infinite" or "go ponder": answer only when released
-    bool quitRequested = false;  // "quit" arrived during a search
+    bool holdBestMove = false;   // "go infinite" or "go ponder": answer only when released
+    bool stopRequested = false;  // "stop", "quit" or the end of input ended the running command
+    int64_t ponderhitUs = 0;     // when "ponderhit" came for the running search; 0: it has not
+    bool quitRequested = false;  // "quit" or the end of input came during a command
     bool silent = false;         // searches write no "info" lines
 };
 
@@ -57,67 +63,101 @@ std::string firstWord(const std::string& line) {
     return tokens.empty() ? std::string() : tokens[0];
 }
 
-// ---- input while a search runs ----
+// ---- input while a command runs ----
 
-// A "stop", "ponderhit" or "quit" refers to the latest "go" sent. While a
-// later "go" waits in the queue, such a signal belongs to it and waits as
-// well, so that a script's commands are carried out in their order.
+// A "stop", "ponderhit" or "isready" refers to the latest "go" sent. While a
+// later "go" waits in the queue, such a line belongs to it and waits as
+// well, so that a script's commands are carried out, and answered, in
+// their order.
 bool goIsPending() {
     return std::any_of(session.pending.begin(), session.pending.end(),
                        [](const std::string& line) { return firstWord(line) == "go"; });
 }
 
-// "ponderhit": the opponent played the expected move, so the search goes on
-// as the engine's own, under the clock's budget counted from now.
-void startOwnTime(EngineContext& ctx) { switchToOwnTime(ctx.time, *ctx.limits, nowUs()); }
-
-void applySignal(EngineContext& ctx, const std::string& word) {
-    if (word == "stop" || word == "quit") ctx.searching = 0;
-    if (word == "quit") session.quitRequested = true;
-    if (word == "ponderhit") startOwnTime(ctx);
+void requestStop() {
+    session.stopRequested = true;
     session.holdBestMove = false;
 }
 
-bool isSignal(const std::string& word) { return word == "stop" || word == "ponderhit" || word == "quit"; }
+// "quit" ends the running command and then the engine, whatever waits.
+void requestQuit() {
+    session.quitRequested = true;
+    requestStop();
+}
 
-// Signals queued ahead of the next waiting "go" belong to the search now
-// running (a queued "go" has been started since they arrived).
-void takeQueuedSignals(EngineContext& ctx) {
-    for (auto it = session.pending.begin(); it != session.pending.end();) {
+bool actsDuringCommand(const std::string& word) {
+    return word == "isready" || word == "stop" || word == "ponderhit";
+}
+
+void actDuringCommand(const std::string& word) {
+    if (word == "isready") sendLine("readyok");
+    if (word == "stop") requestStop();
+    if (word == "ponderhit") {
+        // The opponent played the expected move: the search goes on as the
+        // engine's own, under the clock's budget counted from now.
+        if (session.ponderhitUs == 0) session.ponderhitUs = nowUs();
+        session.holdBestMove = false;
+    }
+}
+
+void handleLineDuringCommand(const std::string& line) {
+    const std::string word = firstWord(line);
+    if (word.empty()) return;
+    if (word == "quit") {
+        requestQuit();
+    } else if (actsDuringCommand(word) && !goIsPending()) {
+        actDuringCommand(word);
+    } else {
+        session.pending.push_back(line);
+    }
+}
+
+// A new command, perhaps one that waited in the queue: the lines queued
+// behind it, up to the next "go", came while it waited and are taken as if
+// they had come now. A "stop" ends the taking, as it ends reading.
+void beginCommand(bool holdBestMove) {
+    session.holdBestMove = holdBestMove;
+    session.stopRequested = false;
+    session.ponderhitUs = 0;
+    for (auto it = session.pending.begin(); it != session.pending.end() && !session.stopRequested;) {
         const std::string word = firstWord(*it);
         if (word == "go") break;
-        if (isSignal(word)) {
-            applySignal(ctx, word);
+        if (actsDuringCommand(word)) {
             it = session.pending.erase(it);
+            actDuringCommand(word);
         } else {
             ++it;
         }
     }
 }
 
-void handleLineDuringSearch(EngineContext& ctx, const std::string& line) {
-    const std::string word = firstWord(line);
-    if (word.empty()) return;
-    if (word == "isready") {
-        sendLine("readyok");
-    } else if (isSignal(word) && !goIsPending()) {
-        applySignal(ctx, word);
-    } else {
-        session.pending.push_back(line);
-    }
+// Reads every line that has arrived, without blocking, up to a "stop" or
+// "quit": the lines after those wait, unread, until the command has given
+// the answer they are owed, so that an "isready" after a "stop" is answered
+// after the "bestmove". With the input closed nobody is left to read an
+// answer, and the end of input acts as "quit".
+void readDuringCommand() {
+    std::string line;
+    while (!session.stopRequested && pollLine(line)) handleLineDuringCommand(line);
+    if (!session.stopRequested && inputEnded()) requestQuit();
 }
 
 // After "go infinite" or "go ponder" the answer waits for "stop",
 // "ponderhit" or "quit", even when the search has ended by itself.
-void waitForRelease(EngineContext& ctx) {
+void waitForRelease() {
+    std::string line;
     while (session.holdBestMove) {
-        takeQueuedSignals(ctx);
-        if (!session.holdBestMove) break;
-        std::string line;
-        if (!readLine(line)) break;  // nobody is left to send "stop"
-        handleLineDuringSearch(ctx, line);
+        if (!readLine(line)) {
+            requestQuit();
+            break;
+        }
+        handleLineDuringCommand(line);
     }
-    session.holdBestMove = false;
+}
+
+bool pollPerftInput() {
+    readDuringCommand();
+    return session.stopRequested;
 }
 
 // ---- "position" ----
@@ -246,21 +286,27 @@ void startNewGame(EngineContext& ctx) {
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
-    if (goPerft(ctx.position, tokens)) return;
+    // Without an input poll no "ponderhit" or "stop" could come: such a
+    // search runs on the budget at once, its answer is not held, and a
+    // perft runs to its end.
+    const bool live = ctx.pollInput != nullptr;
+    if (isPerftCommand(tokens)) {
+        beginCommand(false);
+        goPerft(ctx.position, tokens, live ? pollPerftInput : nullptr);
+        return;
+    }
     const GoParameters params = parseGoParameters(tokens);
     for (const std::string& warning : params.warnings) sendInfo(warning);
     const EngineOptions& options = engineOptions();
     static SearchLimits limits;  // the search reads it until it has answered
     limits = searchLimits(params, ctx.position.sideToMove, options.moveOverheadMs, options.multiPv);
     setRootMoves(limits, ctx.position, params.searchMoves);
-    // Without an input poll no "ponderhit" or "stop" could come: such a
-    // search runs on the budget at once, and its answer is not held.
-    limits.ponder = params.ponder && ctx.pollInput != nullptr;
+    limits.ponder = params.ponder && live;
     limits.silent = session.silent;
-    session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
+    beginCommand((params.infinite || params.ponder) && live);
     ctx.limits = &limits;
     const Move best = searchWithThreads(ctx, options.threads);
-    waitForRelease(ctx);
+    waitForRelease();
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
     const std::string reply = expectedReply(ctx.position, best);
@@ -295,11 +341,9 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
 }
 
 void pollSearchInput(EngineContext& ctx) {
-    takeQueuedSignals(ctx);
-    std::string line;
-    while (!session.quitRequested && pollLine(line)) handleLineDuringSearch(ctx, line);
-    // With the input closed no "stop" can come: an open-ended search ends.
-    if (session.holdBestMove && inputEnded()) applySignal(ctx, "stop");
+    readDuringCommand();
+    if (session.stopRequested) ctx.searching = 0;
+    if (session.ponderhitUs != 0 && ctx.time.pondering) switchToOwnTime(ctx.time, *ctx.limits, session.ponderhitUs);
 }
 
 bool nextLine(std::string& line) {

@@ -1,8 +1,13 @@
 #pragma once
 // The UCI command loop. One line is one command; its first word picks the
-// handler. While a search runs, the search calls pollSearchInput at its
-// node-count checkpoints: "stop", "ponderhit", "isready" and "quit" act at
-// once, every other line waits, in order, until the search has answered.
+// handler. While a search or a "go perft" runs it polls the input (the
+// search at its node-count checkpoints, through pollSearchInput): "quit"
+// ends the command and the engine at once, whatever waits; "stop",
+// "ponderhit" and "isready" act at once unless a later "go" waits, to which
+// they then belong; every other line waits, in order, until the command has
+// answered. After a "stop" or "quit" nothing more is read until the answer
+// is written, so that answers come in the order of the commands. The end of
+// input during a command acts as "quit".
 
 #include <optional>
 #include <string>
@@ -24,10 +29,11 @@ void uciLoop(EngineContext& ctx);
 // from the input (blocking). False at the end of input.
 bool nextLine(std::string& line);
 
-// Reads every line that has already arrived, without blocking.
+// Reads the lines that have already arrived, without blocking, and applies
+// what they ask of the search; safe to call before the search has started.
 void pollSearchInput(EngineContext& ctx);
 
-// True once "quit" has arrived during a search.
+// True once "quit", or the end of input, has come during a command.
 bool quitRequested();
 
 // A fresh session, as at start-up (the fuzzers and tests run many in one

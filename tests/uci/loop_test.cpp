@@ -109,13 +109,16 @@ TEST_F(LoopTest, InfiniteSearchHoldsItsAnswerUntilStop) {
     EXPECT_EQ(fen(), fenOf("position startpos moves e2e4"));
 }
 
-TEST_F(LoopTest, StopEndsAnInfiniteSearch) {
+TEST_F(LoopTest, StopEndsAnInfiniteSearchAndTheLinesAfterItWait) {
+    // The "isready" after the "stop" is answered after the "bestmove": it is
+    // the loop's next command, not the search's.
     send("stop\nisready\nposition startpos moves d2d4\n");
     const std::string out = runCommand("go infinite");
-    EXPECT_EQ(out.substr(0, 8), "readyok\n");
-    EXPECT_EQ(countOf(out, "bestmove "), 1u);
-    EXPECT_EQ(out.rfind("bestmove "), out.rfind('\n', out.size() - 2) + 1) << out;  // the last line
+    EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
+    EXPECT_EQ(countOf(out, "readyok"), 0u) << out;
     std::string line;
+    ASSERT_TRUE(nextLine(line));
+    EXPECT_EQ(line, "isready");
     ASSERT_TRUE(nextLine(line));
     EXPECT_EQ(line, "position startpos moves d2d4");
 }
@@ -144,17 +147,18 @@ TEST_F(LoopTest, QuitDuringASearchEndsTheLoop) {
     EXPECT_TRUE(quitRequested());
 }
 
-TEST_F(LoopTest, QuitAfterAQueuedSearchWaitsItsTurn) {
-    // A script sends its commands at once: the quit belongs to the last
-    // search, so the first one runs to its depth and every search answers.
+TEST_F(LoopTest, QuitActsAtOnceWhateverWaits) {
+    // A quit sent behind queued searches ends the running one and the loop:
+    // the first search stops long before its depth, and nothing queued runs.
     resetSession(false);
-    send("position startpos\ngo depth 8\ngo depth 0\nposition fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1\n"
-         "go depth 3\nquit\n");
+    send("position startpos\ngo depth 30\ngo depth 0\nposition fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1\n"
+         "go depth 3\nisready\nquit\n");
     const std::string out = runLoop();
-    EXPECT_GE(countOf(out, "info depth 8 "), 1u) << out;
-    EXPECT_EQ(countOf(out, "bestmove "), 3u) << out;
-    EXPECT_NE(out.find("bestmove a1a1\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("bestmove a1b2\n"), std::string::npos) << out;
+    EXPECT_EQ(countOf(out, "info depth 30 "), 0u) << out;
+    EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
+    EXPECT_EQ(countOf(out, "readyok"), 0u) << out;
+    EXPECT_EQ(out.find("bestmove a1a1"), std::string::npos) << out;
+    EXPECT_TRUE(quitRequested());
 }
 
 TEST_F(LoopTest, ClosedInputEndsAnInfiniteSearch) {

@@ -1,0 +1,228 @@
+// Commands that must be answered whatever comes with them or after them: a
+// clock that has run out, "quit" or the end of input during any command,
+// "stop" and "isready" during a perft, and answers in the order of the
+// commands that asked for them.
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+
+#include "protocol_fixture.h"
+#include "uci/tokens.h"
+
+namespace quendrel::tooling {
+namespace {
+
+constexpr const char* PartialMark = " (stopped: partial count)";
+
+// The lines that answer a command, as opposed to the info lines around them.
+bool isAnswer(const std::string& line) {
+    return line.rfind("bestmove", 0) == 0 || line == "readyok" || line.rfind("Nodes searched", 0) == 0;
+}
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Every line the engine writes until it closes its output, reading for at
+// most timeoutMs in all.
+std::vector<std::string> linesUntilClosed(UciProcess& engine, int64_t timeoutMs) {
+    std::vector<std::string> lines;
+    std::string line;
+    const int64_t deadline = nowMs() + timeoutMs;
+    while (engine.readLine(line, std::max<int64_t>(deadline - nowMs(), 0)) == ReadStatus::Line) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> answersAmong(const std::vector<std::string>& lines) {
+    std::vector<std::string> answers;
+    for (const std::string& line : lines)
+        if (isAnswer(line)) answers.push_back(line);
+    return answers;
+}
+
+class CommandProtocol : public Protocol {
+protected:
+    // The next answer line, skipping info lines; "" when none comes within
+    // timeoutMs.
+    std::string nextAnswer(int64_t timeoutMs = PromptMs) {
+        std::string line;
+        const int64_t deadline = nowMs() + timeoutMs;
+        while (engine.readLine(line, std::max<int64_t>(deadline - nowMs(), 0)) == ReadStatus::Line) {
+            if (isAnswer(line)) return line;
+        }
+        return "";
+    }
+};
+
+// A clock at or below zero, a move time at or below zero, or only the
+// opponent's clock: the time is gone, and the engine answers at once with a
+// legal move instead of searching without a limit.
+TEST_F(CommandProtocol, NoTimeLeftForTheMoverAnswersAtOnce) {
+    struct Case {
+        const char* position;
+        std::vector<std::string> moves;
+        const char* go;
+    };
+    const Case cases[] = {
+        {"position startpos", {}, "go wtime -1 btime -1 winc 100 binc 100"},
+        {"position startpos moves e2e4", {"e2e4"}, "go wtime -1 btime -1 winc 100 binc 100"},
+        {"position startpos", {}, "go wtime -2 btime 60000"},
+        {"position startpos", {}, "go wtime 0 btime 0"},
+        {"position startpos", {}, "go movetime -1"},
+        {"position startpos", {}, "go movetime 0"},
+        {"position startpos", {}, "go btime 1000"},
+        {"position startpos", {}, "go btime 1000 binc 1000 movestogo 10"},
+        {"position startpos moves e2e4", {"e2e4"}, "go wtime 1000 winc 1000"},
+        {"position startpos", {}, "go depth 40 btime 60000"},
+    };
+    for (const Case& c : cases) {
+        engine.send(c.position);
+        engine.send(c.go);
+        const std::string move = bestMove(PromptMs);
+        EXPECT_TRUE(legalAfter("", c.moves, move)) << c.go << " after " << c.position << ": '" << move << "'";
+        if (move.empty()) {
+            engine.send("stop");
+            bestMove();
+        }
+        EXPECT_TRUE(linesBeforeReady().empty()) << c.go;
+    }
+}
+
+// "quit", or the end of input, during any command ends the command and then
+// the process, whatever waits in the queue: the running command still gives
+// its answer, the queued ones never run.
+TEST_F(CommandProtocol, QuitOrEndOfInputEndsAnyCommand) {
+    enum class End { Quit, CloseInput };
+    struct Case {
+        std::vector<std::string> commands;
+        End end;
+        const char* answer;  // what the running command answers before the process ends
+    };
+    const Case cases[] = {
+        {{"go infinite", "go depth 1"}, End::Quit, "bestmove"},
+        {{"go ponder", "position startpos", "go"}, End::Quit, "bestmove"},
+        {{"go depth 40", "position startpos moves e2e4", "go depth 40", "isready"}, End::Quit, "bestmove"},
+        {{"go perft 9"}, End::Quit, "Nodes searched"},
+        {{"go perft 9", "go perft 9"}, End::Quit, "Nodes searched"},
+        {{"go depth 40"}, End::CloseInput, "bestmove"},
+        {{"go depth 5"}, End::CloseInput, "bestmove"},  // a script piped in
+        {{"go depth 40", "position startpos moves e2e4", "go depth 40"}, End::CloseInput, "bestmove"},
+        {{"go mate 2147483647"}, End::CloseInput, "bestmove"},
+        {{"go infinite"}, End::CloseInput, "bestmove"},
+        {{"go ponder wtime 100000 btime 100000"}, End::CloseInput, "bestmove"},
+        {{"go perft 9"}, End::CloseInput, "Nodes searched"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = joinTokens(c.commands, 0, c.commands.size()) +
+                                 (c.end == End::Quit ? " + quit" : " + end of input");
+        UciProcess process(engineCommand());
+        ASSERT_TRUE(process.started()) << process.startError();
+        process.send("position startpos");
+        for (const std::string& command : c.commands) process.send(command);
+        if (c.end == End::Quit) {
+            process.send("quit");
+        } else {
+            process.closeInput();
+        }
+        const std::vector<std::string> answers = answersAmong(linesUntilClosed(process, AnswerMs));
+        EXPECT_EQ(answers.size(), 1u) << what << ": " << joinTokens(answers, 0, answers.size());
+        if (!answers.empty()) {
+            EXPECT_EQ(answers[0].rfind(c.answer, 0), 0u) << what << ": " << answers[0];
+        }
+        const auto status = process.waitExit(AnswerMs);
+        EXPECT_TRUE(status && status->exited && status->code == 0) << what << (status ? "" : ": still running");
+    }
+}
+
+// A "stop" is owed its answer before anything after it is answered; a
+// "ponderhit" or an "isready" alone ends nothing, so the "isready" is
+// answered while the command goes on. The lines come right behind the
+// "go", while the search is still being set up.
+TEST_F(CommandProtocol, AnswersComeInTheOrderOfTheCommands) {
+    struct Case {
+        const char* go;
+        std::vector<std::string> then;
+        const char* first;   // the first answer
+        const char* second;  // the next one, after a "stop" sent once the first has come
+    };
+    const Case cases[] = {
+        {"go infinite", {"stop", "isready"}, "bestmove", "readyok"},
+        // A ponder miss, as Scid sends it.
+        {"go ponder wtime 100000 btime 100000", {"stop", "isready"}, "bestmove", "readyok"},
+        {"go depth 40", {"stop", "isready"}, "bestmove", "readyok"},
+        {"go mate 2147483647", {"stop", "isready"}, "bestmove", "readyok"},
+        {"go perft 9", {"stop", "isready"}, "Nodes searched", "readyok"},
+        {"go infinite", {"isready"}, "readyok", "bestmove"},
+        {"go ponder wtime 100000 btime 100000", {"ponderhit", "isready"}, "readyok", "bestmove"},
+        {"go perft 9", {"isready"}, "readyok", "Nodes searched"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.go) + ", " + joinTokens(c.then, 0, c.then.size());
+        engine.send("position startpos");
+        engine.send(c.go);
+        for (const std::string& line : c.then) engine.send(line);
+        const std::string first = nextAnswer();
+        EXPECT_EQ(first.rfind(c.first, 0), 0u) << what << ": '" << first << "'";
+        engine.send("stop");
+        const std::string second = nextAnswer();
+        EXPECT_EQ(second.rfind(c.second, 0), 0u) << what << ": '" << second << "'";
+        EXPECT_TRUE(answersAmong(linesBeforeReady()).empty()) << what << ": a second answer";
+    }
+}
+
+// A stopped perft lists the root moves it counted in full, then a total
+// marked as partial; the next count is whole again.
+TEST_F(CommandProtocol, StoppedPerftGivesItsCountSoFarMarkedAsPartial) {
+    // The start position's divide at depth 7.
+    const std::map<std::string, uint64_t> divide = {
+        {"a2a3", 106743106}, {"b2b3", 133233975}, {"c2c3", 144074944}, {"d2d3", 227598692},
+        {"e2e3", 306138410}, {"f2f3", 102021008}, {"g2g3", 135987651}, {"h2h3", 106678423},
+        {"a2a4", 137077337}, {"b2b4", 134087476}, {"c2c4", 157756443}, {"d2d4", 269605599},
+        {"e2e4", 309478263}, {"f2f4", 119614841}, {"g2g4", 130293018}, {"h2h4", 138495290},
+        {"b1a3", 120142144}, {"b1c3", 148527161}, {"g1f3", 147678554}, {"g1h3", 120669525},
+    };
+    engine.send("position startpos");
+
+    // Stopped at once: no root move is done, but leaves have been counted.
+    engine.send("go perft 9");
+    engine.send("stop");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(engine.waitFor("Nodes searched", PromptMs, &lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "");
+    const std::string& total = lines[1];
+    ASSERT_GT(total.size(), std::string(PartialMark).size());
+    EXPECT_EQ(total.substr(total.size() - std::string(PartialMark).size()), PartialMark) << total;
+    EXPECT_GT(std::stoull(total.substr(std::string("Nodes searched: ").size())), 0u) << total;
+
+    // Stopped once the first root move is counted.
+    engine.send("go perft 7");
+    const std::string firstMove = nextLine(AnswerMs * 6);
+    engine.send("stop");
+    lines = {firstMove};
+    ASSERT_TRUE(engine.waitFor("Nodes searched", PromptMs, &lines)) << firstMove;
+    ASSERT_GE(lines.size(), 3u);
+    uint64_t listed = 0;
+    for (size_t i = 0; i + 2 < lines.size(); ++i) {
+        const std::vector<std::string> words = splitTokens(lines[i]);
+        ASSERT_EQ(words.size(), 2u) << lines[i];
+        const std::string move = words[0].substr(0, words[0].size() - 1);
+        ASSERT_TRUE(divide.count(move)) << lines[i];
+        EXPECT_EQ(std::stoull(words[1]), divide.at(move)) << lines[i];
+        listed += std::stoull(words[1]);
+    }
+    EXPECT_EQ(lines[lines.size() - 2], "");
+    const std::string last = lines.back();
+    EXPECT_EQ(last.substr(last.size() - std::string(PartialMark).size()), PartialMark) << last;
+    EXPECT_GE(std::stoull(last.substr(std::string("Nodes searched: ").size())), listed) << last;
+    EXPECT_LT(lines.size() - 2, divide.size()) << "the count was not stopped";
+
+    EXPECT_TRUE(linesBeforeReady().empty());
+    engine.send("go perft 2");
+    EXPECT_EQ(engine.waitFor("Nodes searched", AnswerMs).value_or(""), "Nodes searched: 400");
+}
+
+}  // namespace
+}  // namespace quendrel::tooling
