@@ -7,6 +7,7 @@
 #include "search/root.h"
 #include "search/search_test_util.h"
 #include "search/tt.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -41,9 +42,9 @@ TEST(ThreadedSearch, ForcedPositions) {
         const char* answer;  // "" for no move at all
     };
     const Case cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},  // mate in one
-        {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", "a1b2"},         // the only reply
-        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", ""},             // stalemate
+        {BackRankFen, "a1a8"},  // mate in one
+        {SingleReplyFen, "a1b2"},         // the only reply
+        {StalemateFen, ""},             // stalemate
         {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", ""},      // checkmated
     };
     for (const int32_t threads : ThreadCounts) {

@@ -10,7 +10,6 @@
 namespace quendrel::tooling {
 namespace {
 
-constexpr const char* MateInTwoFen = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
 constexpr const char* ThreeMovesFen = "7k/8/8/8/8/8/8/K7 w - - 0 1";  // a1a2, a1b1, a1b2
 
 // The word after `word` in a line ("" when absent).

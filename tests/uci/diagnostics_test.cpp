@@ -15,8 +15,6 @@
 namespace quendrel::tooling {
 namespace {
 
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
 class Console : public Protocol {
 protected:
     void SetUp() override {
@@ -87,11 +85,11 @@ TEST_F(Console, BoardFieldsAndCheckers) {
         const char* checkers;
     };
     const Case cases[] = {
-        {Kiwipete, ""},
+        {KiwipeteFen, ""},
         {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", " e2"},
         {"4k3/8/8/8/8/5n2/4r3/4K3 w - - 0 1", " e2 f3"},               // double check
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 0 1", " h4"},  // fool's mate
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", ""},                     // en-passant square kept
+        {EnPassantD6Fen, ""},                                          // en-passant square kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -137,8 +135,8 @@ std::pair<int32_t, int32_t> rowValues(const std::string& row) {
 // search uses, turned to white's view and rounded to the centipawn.
 TEST_F(Console, EvaluationTableAddsUpToTheSearchScore) {
     const char* fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        Kiwipete,
+        StartFen,
+        KiwipeteFen,
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
         "2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2QR1K1 b - - 0 14",
         "8/8/4k3/P7/8/8/8/7K w - - 0 1",
@@ -196,8 +194,8 @@ TEST_F(Console, PerftDivide) {
         uint64_t total;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, 8902},
-        {Kiwipete, 2, 2039},
+        {StartFen, 3, 8902},
+        {KiwipeteFen, 2, 2039},
         {"r3k3/1P6/8/8/8/8/8/7K w - - 0 1", 2, 94},  // promotions written in lower case
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 0 1", 1, 0},  // mated: no moves
     };
@@ -227,13 +225,13 @@ TEST_F(Console, PerftDivide) {
 }
 
 TEST_F(Console, PerftLeavesThePositionAsItWas) {
-    engine.send(std::string("position fen ") + Kiwipete);
+    engine.send(std::string("position fen ") + KiwipeteFen);
     answer("go perft 3");
-    EXPECT_EQ(boardField("Fen: "), Kiwipete);
-    EXPECT_EQ(boardField("Key: "), hexKey(loaded(Kiwipete)));
+    EXPECT_EQ(boardField("Fen: "), KiwipeteFen);
+    EXPECT_EQ(boardField("Key: "), hexKey(loaded(KiwipeteFen)));
     // And a search still plays from it.
     const std::string move = search("", "go depth 3");
-    EXPECT_TRUE(legalAfter(Kiwipete, {}, move)) << move;
+    EXPECT_TRUE(legalAfter(KiwipeteFen, {}, move)) << move;
 }
 
 TEST_F(Console, PerftDepthZeroCountsTheRoot) {

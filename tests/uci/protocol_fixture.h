@@ -13,6 +13,7 @@
 #include "lib/referee.h"
 #include "lib/uci_process.h"
 #include "movegen/legal.h"
+#include "test_positions.h"
 
 namespace quendrel::tooling {
 
@@ -25,8 +26,6 @@ constexpr int64_t PipeAllowanceMs = 25;  // added to a clock for pipes and sched
 // answers h5f7 saw exactly this position.
 constexpr const char* ScholarMoves = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6";
 constexpr const char* ScholarMate = "h5f7";
-constexpr const char* BackRankFen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";  // a1a8 mates
-constexpr const char* SingleReplyFen = "k7/8/8/8/8/8/1q6/K7 w - - 0 1";     // only a1b2
 
 // The engine under test: the built program, or the command line in
 // QUENDREL_ENGINE_COMMAND when set (such as "wine /path/quendrel.exe", to run

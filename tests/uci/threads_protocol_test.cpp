@@ -9,8 +9,6 @@ namespace quendrel::tooling {
 namespace {
 
 constexpr int32_t ThreadCounts[] = {2, 3, 8};
-constexpr const char* StalemateFen = "k7/8/1Q6/8/8/8/8/7K b - - 0 1";  // black to move has none
-constexpr const char* MatedFen = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
 
 class ThreadedProtocol : public Protocol {
 protected:
