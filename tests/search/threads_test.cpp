@@ -2,12 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "board/movetext.h"
 #include "search/bench.h"
 #include "search/root.h"
 #include "search/search_test_util.h"
 #include "search/tt.h"
-#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -33,34 +31,6 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
         total += benchPosition(*ctx, benchPositions[i], DefaultBenchDepth).nodes;
     }
     EXPECT_EQ(total, BenchSignature);
-}
-
-TEST(ThreadedSearch, ForcedPositions) {
-    testing::prepareEngine();
-    struct Case {
-        const char* fen;
-        const char* answer;  // "" for no move at all
-    };
-    const Case cases[] = {
-        {BackRankFen, "a1a8"},  // mate in one
-        {SingleReplyFen, "a1b2"},         // the only reply
-        {StalemateFen, ""},             // stalemate
-        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", ""},      // checkmated
-    };
-    for (const int32_t threads : ThreadCounts) {
-        for (const Case& c : cases) {
-            clearHash();
-            auto ctx = contextFor(c.fen);
-            ctx->threads = threads;
-            ctx->maxDepth = 8;
-            const Move m = searchWithThreads(*ctx);
-            if (*c.answer == '\0') {
-                EXPECT_EQ(m, NoMove) << threads << " threads, " << c.fen;
-            } else {
-                EXPECT_EQ(moveToText(m), c.answer) << threads << " threads, " << c.fen;
-            }
-        }
-    }
 }
 
 // Each thread may visit its share of the limit; the main thread, which has

@@ -3,7 +3,6 @@
 // kind with the thread count.
 
 #include "protocol_fixture.h"
-#include "uci/tokens.h"
 
 namespace quendrel::tooling {
 namespace {
@@ -19,9 +18,6 @@ protected:
 };
 
 TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
-    // With no legal move the answer is whatever one thread answers.
-    const std::string noMove = search(std::string("position fen ") + StalemateFen, "go depth 5");
-    ASSERT_FALSE(noMove.empty());
     struct Case {
         std::string position;
         const char* go;
@@ -32,8 +28,9 @@ TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
         {std::string("position startpos moves ") + ScholarMoves, "go depth 5", ScholarMate},
         {std::string("position fen ") + BackRankFen, "go depth 6", "a1a8"},
         {std::string("position fen ") + SingleReplyFen, "go depth 6", "a1b2"},
-        {std::string("position fen ") + StalemateFen, "go depth 6", noMove},
-        {std::string("position fen ") + MatedFen, "go depth 6", noMove},
+        // No legal move: the answer names no move.
+        {std::string("position fen ") + StalemateFen, "go depth 6", "a1a1"},
+        {std::string("position fen ") + MatedFen, "go depth 6", "a1a1"},
         {"position startpos", "go movetime 200", ""},
     };
     for (const int32_t threads : ThreadCounts) {
@@ -81,15 +78,11 @@ TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
         std::vector<std::string> seen;
         ASSERT_TRUE(engine.waitFor("bestmove", AnswerMs, &seen)) << threads;
         uint64_t lastNodes = 0;
-        for (const std::string& line : seen) {
-            const std::vector<std::string> words = splitTokens(line);
-            for (size_t i = 0; i + 1 < words.size(); ++i)
-                if (words[i] == "nodes") lastNodes = std::stoull(words[i + 1]);
-        }
+        for (const std::string& line : seen)
+            if (!field(line, "nodes").empty()) lastNodes = std::stoull(field(line, "nodes"));
         EXPECT_GT(lastNodes, 0u) << threads;
         EXPECT_LE(lastNodes, Limit) << threads;
-        const std::string& answer = seen.back();
-        EXPECT_TRUE(legalAfter("", {"d2d4"}, answer.substr(9, answer.find(' ', 9) - 9))) << answer;
+        EXPECT_TRUE(legalAfter("", {"d2d4"}, field(seen.back(), "bestmove"))) << seen.back();
     }
 }
 
@@ -140,7 +133,7 @@ TEST(ThreadedProtocolShortfall, SearchesWithTheThreadsItGot) {
         std::vector<std::string> seen;
         const auto answer = engine.waitFor("bestmove", AnswerMs, &seen);
         ASSERT_TRUE(answer) << "no answer to search " << search;
-        EXPECT_TRUE(legalAfter("", {}, answer->substr(9, answer->find(' ', 9) - 9))) << *answer;
+        EXPECT_TRUE(legalAfter("", {}, field(*answer, "bestmove"))) << *answer;
         EXPECT_EQ(anyStartsWith(seen, "info string only "), search == 0) << "search " << search;
     }
 }
