@@ -28,6 +28,16 @@ protected:
         return linesBeforeReady();
     }
 
+    // Every line a perft writes, up to its total. A perft reads "isready"
+    // while it counts, so its end is its last line, not a readyok.
+    std::vector<std::string> perftAnswer(const std::string& line) {
+        engine.send(line);
+        std::vector<std::string> seen;
+        EXPECT_TRUE(engine.waitFor("Nodes searched: ", AnswerMs, &seen)) << line;
+        EXPECT_TRUE(linesBeforeReady().empty()) << "after the total of " << line;
+        return seen;
+    }
+
     // The value of the line of "d" that starts with prefix ("Fen: " ...).
     std::string boardField(const std::string& prefix) {
         for (const std::string& line : answer("d"))
@@ -202,7 +212,7 @@ TEST_F(Console, PerftDivide) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         engine.send(std::string("position fen ") + c.fen);
-        const std::vector<std::string> lines = answer("go perft " + std::to_string(c.depth));
+        const std::vector<std::string> lines = perftAnswer("go perft " + std::to_string(c.depth));
 
         Position pos = loaded(c.fen);
         std::vector<std::string> expected;
@@ -226,7 +236,7 @@ TEST_F(Console, PerftDivide) {
 
 TEST_F(Console, PerftLeavesThePositionAsItWas) {
     engine.send(std::string("position fen ") + KiwipeteFen);
-    answer("go perft 3");
+    perftAnswer("go perft 3");
     EXPECT_EQ(boardField("Fen: "), KiwipeteFen);
     EXPECT_EQ(boardField("Key: "), hexKey(loaded(KiwipeteFen)));
     // And a search still plays from it.
@@ -236,7 +246,7 @@ TEST_F(Console, PerftLeavesThePositionAsItWas) {
 
 TEST_F(Console, PerftDepthZeroCountsTheRoot) {
     engine.send("position startpos");
-    EXPECT_EQ(answer("go perft 0"), (std::vector<std::string>{"", "Nodes searched: 1"}));
+    EXPECT_EQ(perftAnswer("go perft 0"), (std::vector<std::string>{"", "Nodes searched: 1"}));
 }
 
 // A depth that is no whole number from 0 to 20 gets one info string and
@@ -250,7 +260,7 @@ TEST_F(Console, BadPerftDepth) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
     }
-    EXPECT_EQ(answer("go perft 1").back(), "Nodes searched: 20");
+    EXPECT_EQ(perftAnswer("go perft 1").back(), "Nodes searched: 20");
 }
 
 }  // namespace
