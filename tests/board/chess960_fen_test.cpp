@@ -8,14 +8,13 @@
 
 #include "board/board_test_helpers.h"
 #include "board/position.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
 
 using testing_support::loadFen;
 using testing_support::positionDifference;
-
-constexpr const char* FirstOfTheList = "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9";
 
 std::string squareName(Square s) {
     if (s == NoSquare) return "-";
@@ -39,7 +38,7 @@ TEST(Chess960Fen, CastlingFieldsNameTheirRooks) {
         const char* rooks;
     };
     const Case cases[] = {
-        {FirstOfTheList, true, "h1 f1 h8 f8"},
+        {Chess960PerftFen, true, "h1 f1 h8 f8"},
         {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", true, "h1 f1 h8 f8"},
         {"7k/8/8/8/8/8/8/RRK2RR1 w BF - 0 1", true, "f1 b1 - -"},   // X-FEN: the inner rooks
         {"7k/8/8/8/8/8/8/RRK2RR1 w KQ - 0 1", true, "g1 a1 - -"},   // KQ: the outer ones
@@ -49,7 +48,7 @@ TEST(Chess960Fen, CastlingFieldsNameTheirRooks) {
         {"r6r/1k6/8/8/8/8/1K6/R6R w AHah - 0 1", true, "- - - -"},     // kings off the back rank
         {"rk5R/8/8/8/8/8/8/rK5R w AHah - 0 1", true, "h1 - - a8"},     // rooks of the other colour
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", false, "h1 a1 h8 a8"},
-        {FirstOfTheList, false, "- - - -"},  // the standard rules need the king on e1/e8
+        {Chess960PerftFen, false, "- - - -"},  // the standard rules need the king on e1/e8
         {"r3k1rr/8/8/8/8/8/8/RR2K2R w HBga - 0 1", false, "h1 - - a8"},
     };
     for (const Case& c : cases) {
@@ -66,7 +65,7 @@ TEST(Chess960Fen, RepeatedOrContradictoryLettersAreRefused) {
         "rk5r/8/8/8/8/8/8/RK5R w AAh - 0 1",
         "rk5r/8/8/8/8/8/8/RK5R w AHahI - 0 1",
     };
-    const Position before = loadFen(FirstOfTheList, true);
+    const Position before = loadFen(Chess960PerftFen, true);
     for (const char* fen : bad) {
         Position pos = before;
         const FenResult result = parseFen(pos, fen, true);
@@ -84,7 +83,7 @@ TEST(Chess960Fen, RoundTrips) {
         const char* written;
     };
     const Case cases[] = {
-        {FirstOfTheList, "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 0 1"},
+        {Chess960PerftFen, "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 0 1"},
         {"7k/8/8/8/8/8/8/RRK2RR1 w BF - 0 1", "7k/8/8/8/8/8/8/RRK2RR1 w FB - 0 1"},
         {"7k/8/8/8/8/8/8/RRK2RR1 w GA - 0 1", "7k/8/8/8/8/8/8/RRK2RR1 w KQ - 0 1"},
         {"r3k1rr/8/8/8/8/8/8/RR2K2R w HBga - 0 1", "r3k1rr/8/8/8/8/8/8/RR2K2R w KBgq - 0 1"},
@@ -100,7 +99,7 @@ TEST(Chess960Fen, RoundTrips) {
 }
 
 TEST(Chess960Fen, KeysFollowTheRightsNotTheirSpelling) {
-    const Position shredder = loadFen(FirstOfTheList, true);
+    const Position shredder = loadFen(Chess960PerftFen, true);
     const Position kqkq = loadFen("bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", true);
     EXPECT_EQ(shredder.hashKey, kqkq.hashKey);
     // The same placement and rights bits, but the rights of other rooks.
@@ -118,7 +117,7 @@ TEST(Chess960Fen, WhichTextsNeedTheChess960Rules) {
         bool needed;
     } cases[] = {
         {StartFen, false},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", false},
+        {CastlingWhiteFen, false},
         {"4k3/8/8/8/8/8/8/4K3 w - - 0 1", false},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", true},  // rook files named
         {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w KQkq - 2 9", true},  // king on g1

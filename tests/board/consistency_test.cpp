@@ -4,13 +4,12 @@
 
 #include "board/board_test_helpers.h"
 #include "board/position.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
 
 using testing_support::loadFen;
-
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 // Each corruption breaks one invariant; the check must notice every one.
 TEST(CheckConsistency, FindsEveryKindOfCorruption) {
@@ -43,7 +42,7 @@ TEST(CheckConsistency, FindsEveryKindOfCorruption) {
         {"side changed without the key", [](Position& p) { p.sideToMove ^= 1; }},
         {"rights changed without the key", [](Position& p) { p.castleRights = 3; }},
     };
-    const Position good = loadFen(Kiwipete);
+    const Position good = loadFen(KiwipeteFen);
     ASSERT_EQ(checkConsistency(good), "");
     for (const auto& c : cases) {
         Position pos = good;
@@ -53,7 +52,7 @@ TEST(CheckConsistency, FindsEveryKindOfCorruption) {
 }
 
 TEST(CheckConsistency, ListOrderIsFree) {
-    Position pos = loadFen(Kiwipete);
+    Position pos = loadFen(KiwipeteFen);
     const PieceCode pawn = makePiece(White, Pawn);
     std::swap(pos.pieceList[pawn][0], pos.pieceList[pawn][1]);
     pos.listIndex[pos.pieceList[pawn][0]] = 0;
@@ -64,7 +63,7 @@ TEST(CheckConsistency, ListOrderIsFree) {
 }
 
 TEST(CheckConsistency, MessagesSayWhatIsWrong) {
-    Position pos = loadFen(Kiwipete);
+    Position pos = loadFen(KiwipeteFen);
     pos.hashKey ^= 1;
     EXPECT_NE(checkConsistency(pos).find("hashKey"), std::string::npos);
 }

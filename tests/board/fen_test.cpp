@@ -5,14 +5,13 @@
 #include "board/board_test_helpers.h"
 #include "board/position.h"
 #include "board/zobrist.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
 
 using testing_support::loadFen;
 using testing_support::positionDifference;
-
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 TEST(Fen, StartPosition) {
     Position pos{};
@@ -56,7 +55,7 @@ TEST(Fen, FieldsAndTheirKeys) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1", White, 0, NoSquare},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b Kq - 0 1", Black, 9, NoSquare},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qkQK - 0 1", White, 15, NoSquare},
-        {Kiwipete, White, 15, NoSquare},
+        {KiwipeteFen, White, 15, NoSquare},
         {"8/8/8/8/8/8/8/K6k w - -", White, 0, NoSquare},
     };
     for (const Case& c : cases) {
@@ -79,7 +78,7 @@ TEST(Fen, FieldsAndTheirKeys) {
 TEST(Fen, MoveCountersAreNotRead) {
     const Position six = loadFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 37 112");
     const Position four = loadFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
-    const Position other = loadFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1");
+    const Position other = loadFen(CastlingBlackFen);
     EXPECT_EQ(positionDifference(six, four), "");
     EXPECT_EQ(positionDifference(six, other), "");
     EXPECT_EQ(six.hashKey, other.hashKey);
@@ -93,10 +92,10 @@ TEST(Fen, RunsOfSpacesAreTolerated) {
 TEST(Fen, RoundTrip) {
     const char* fens[] = {
         StartFen,
-        Kiwipete,
+        KiwipeteFen,
         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        RookPawnsFen,
+        PromotionsFen,
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 0 1",
         "4k3/8/8/8/8/8/8/4K2R w K - 0 1",
         "r3k3/8/8/8/8/8/8/4K3 b q - 0 1",
@@ -154,14 +153,14 @@ TEST(Fen, MalformedTextIsRejectedAndChangesNothing) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq E6 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -- 0 1",
     };
-    const Position before = loadFen(Kiwipete);
+    const Position before = loadFen(KiwipeteFen);
     for (const char* fen : bad) {
         Position pos = before;
         const FenResult result = parseFen(pos, fen);
         EXPECT_FALSE(result.ok) << fen;
         EXPECT_FALSE(result.error.empty()) << fen;
         EXPECT_EQ(positionDifference(pos, before), "") << fen;
-        EXPECT_EQ(toFen(pos), Kiwipete) << fen;
+        EXPECT_EQ(toFen(pos), KiwipeteFen) << fen;
     }
 }
 
@@ -202,7 +201,7 @@ TEST(Fen, ImpossibleRightsAreDropped) {
         Square ep;
     };
     const Case cases[] = {
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 15, NoSquare},
+        {CastlingWhiteFen, 15, NoSquare},
         {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", 14, NoSquare},  // white h-rook gone
         {"r3k2r/8/8/8/8/8/8/1R2K2R w KQkq - 0 1", 13, NoSquare},  // white a-rook gone
         {"r3k2r/8/8/8/8/8/8/R4K1R w KQkq - 0 1", 12, NoSquare},   // white king moved
@@ -218,7 +217,7 @@ TEST(Fen, ImpossibleRightsAreDropped) {
         {"4k3/8/8/8/4p3/8/8/4K3 b - e3 0 1", 0, NoSquare},    // pawn of the wrong colour
         {"4k3/8/8/8/4P3/4N3/8/4K3 b - e3 0 1", 0, NoSquare},  // passed square occupied
         {"4k3/8/8/8/4P3/8/4N3/4K3 b - e3 0 1", 0, NoSquare},  // start square occupied
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", 0, 43},
+        {EnPassantD6Fen, 0, 43},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1", 0, NoSquare},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1", 0, NoSquare},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d5 0 1", 0, NoSquare},    // on the pawn itself
@@ -243,10 +242,10 @@ TEST(Fen, KingCapturePositionsAreLoaded) {
 }
 
 TEST(Fen, LoadingEmptiesTheRepetitionTable) {
-    Position pos = loadFen(Kiwipete);
+    Position pos = loadFen(KiwipeteFen);
     pushRepetition(pos, 12345);
     pushRepetition(pos, pos.hashKey);
-    ASSERT_TRUE(parseFen(pos, Kiwipete).ok);
+    ASSERT_TRUE(parseFen(pos, KiwipeteFen).ok);
     for (int32_t i = 0; i < RepetitionSlots; ++i) ASSERT_EQ(pos.repetitions.repCount[i], 0);
     EXPECT_FALSE(isRepeated(pos, 12345));
     EXPECT_FALSE(isRepeated(pos, pos.hashKey));

@@ -8,6 +8,7 @@
 #include "board/zobrist.h"
 #include "core/bits.h"
 #include "movegen/attacks.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -15,27 +16,25 @@ namespace {
 using testing_support::loadFen;
 using testing_support::positionDifference;
 
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
 // Positions rich in castling, en passant, promotions and captures.
 const char* const RichPositions[] = {
     StartFen,
-    Kiwipete,
+    KiwipeteFen,
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    RookPawnsFen,
+    PromotionsFen,
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 0 1",
-    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    SymmetricMiddlegameFen,
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
     "4k3/1P6/8/8/8/8/1p6/4K3 b - - 0 1",
-    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+    CastlingBlackFen,
     "6r1/5P2/8/8/8/8/2p5/1R2K2k b - - 0 1",
 };
 
 // Chess960 positions: kings already on their targets, rooks crossing the
 // king's square, king and rook trading squares, inner and outer rooks.
 const char* const Chess960Positions[] = {
-    "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+    Chess960PerftFen,
     "nrbbqnkr/pppppp1p/8/6p1/8/5N2/PPPPPPPP/NRBBQ1KR w HBhb - 0 1",
     "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1",
     "rk5r/8/8/8/8/8/8/RK5R b AHah - 0 1",
@@ -298,25 +297,25 @@ TEST(MakeMove, Examples) {
          makeMoveCode(sq("e8"), sq("c8"), Castling), nullptr},
         {"queen side with only b1 attacked is allowed", "1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
          makeMoveCode(sq("e1"), sq("c1"), Castling), "1r2k3/8/8/8/8/8/8/2KR4 b - - 0 1"},
-        {"king side castling", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        {"king side castling", CastlingWhiteFen,
          makeMoveCode(sq("e1"), sq("g1"), Castling), "r3k2r/8/8/8/8/8/8/R4RK1 b kq - 0 1"},
-        {"black queen side castling", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+        {"black queen side castling", CastlingBlackFen,
          makeMoveCode(sq("e8"), sq("c8"), Castling), "2kr3r/8/8/8/8/8/8/R3K2R w KQ - 0 1"},
         {"double step sets the en-passant square", StartFen, makeMoveCode(sq("e2"), sq("e4")),
          "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
         {"the next move clears it", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
          makeMoveCode(sq("g8"), sq("f6")), "rnbqkb1r/pppppppp/5n2/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1"},
-        {"capturing the h8 rook drops black's king side", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        {"capturing the h8 rook drops black's king side", CastlingWhiteFen,
          makeMoveCode(sq("h1"), sq("h8")), "r3k2R/8/8/8/8/8/8/R3K3 b Qq - 0 1"},
-        {"moving the a1 rook drops white's queen side", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        {"moving the a1 rook drops white's queen side", CastlingWhiteFen,
          makeMoveCode(sq("a1"), sq("a5")), "r3k2r/8/8/R7/8/8/8/4K2R b Kkq - 0 1"},
-        {"a king move drops both rights", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+        {"a king move drops both rights", CastlingWhiteFen,
          makeMoveCode(sq("e1"), sq("e2")), "r3k2r/8/8/8/8/8/4K3/R6R b kq - 0 1"},
         {"capturing promotion to a knight", "4k2r/6P1/8/8/8/8/8/4K3 w k - 0 1",
          makeMoveCode(sq("g7"), sq("h8"), Promotion, 0), "4k2N/8/8/8/8/8/8/4K3 b - - 0 1"},
         {"black promotes to a queen", "4k3/8/8/8/8/8/1p6/4K3 b - - 0 1",
          makeMoveCode(sq("b2"), sq("b1"), Promotion, 3), "4k3/8/8/8/8/8/8/1q2K3 w - - 0 1"},
-        {"white en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", makeMoveCode(sq("e5"), sq("d6"), EnPassant),
+        {"white en passant", EnPassantD6Fen, makeMoveCode(sq("e5"), sq("d6"), EnPassant),
          "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1"},
         {"black en passant", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", makeMoveCode(sq("d4"), sq("e3"), EnPassant),
          "4k3/8/8/8/8/4p3/8/4K3 w - - 0 1"},
@@ -382,7 +381,7 @@ TEST(MakeMove, CapturingPromotionUpdatesCountsAndRights) {
 }
 
 TEST(NullMove, PassesTheTurnAndRestores) {
-    const char* fens[] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", Kiwipete};
+    const char* fens[] = {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", KiwipeteFen};
     for (const char* fen : fens) {
         Position pos = loadFen(fen);
         pushRepetition(pos, 99);

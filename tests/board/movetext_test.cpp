@@ -11,6 +11,7 @@
 #include "board/makemove.h"
 #include "movegen/legal.h"
 #include "movegen/movegen_helpers.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -48,7 +49,6 @@ struct ReadCase {
 
 TEST(MoveText, Reading) {
     const char* promotion = "k2r4/4P3/8/8/8/8/8/4K3 w - - 0 1";
-    const char* enPassant = "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1";
     const ReadCase cases[] = {
         {StartFen, "e2e4", code("e2", "e4")},
         {StartFen, "g1f3", code("g1", "f3")},
@@ -60,8 +60,8 @@ TEST(MoveText, Reading) {
         {promotion, "e7e8", code("e7", "e8", Promotion, 3)},  // four letters: the queen
         {promotion, "e7d8r", code("e7", "d8", Promotion, 2)},
         {promotion, "e7d8", code("e7", "d8", Promotion, 3)},
-        {enPassant, "e5d6", code("e5", "d6", EnPassant)},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 0x2EBC},
+        {EnPassantD6Fen, "e5d6", code("e5", "d6", EnPassant)},
+        {CastlingBlackFen, "e8c8", 0x2EBC},
         {StartFen, "e2e4xy", code("e2", "e4")},  // characters after a fifth are not read
     };
     for (const ReadCase& c : cases) {
@@ -106,7 +106,7 @@ TEST(MoveText, CastlingAfterAnOpeningGetsTheCastlingCode) {
 }
 
 TEST(MoveText, LeavesThePositionUntouched) {
-    Position pos = loadFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    Position pos = loadFen(KiwipeteFen);
     const Position before = pos;
     textToMove(pos, "e1g1");
     EXPECT_EQ(pos.hashKey, before.hashKey);
@@ -120,25 +120,24 @@ TEST(MoveText, LeavesThePositionUntouched) {
 // rook under the standard rules, only as the king taking its rook under
 // Chess960 rules, and written the rules' way.
 TEST(MoveText, CastlingTextUnderEitherRules) {
-    const char* kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
     const struct {
         const char* fen;
         bool chess960;
         const char* text;
         const char* written;  // nullptr: refused
     } cases[] = {
-        {kiwipete, false, "e1g1", "e1g1"},
-        {kiwipete, false, "e1h1", "e1g1"},
-        {kiwipete, false, "e1a1", "e1c1"},
-        {kiwipete, true, "e1h1", "e1h1"},
-        {kiwipete, true, "e1a1", "e1a1"},
-        {kiwipete, true, "e1g1", nullptr},  // no two-square king move under Chess960 rules
+        {KiwipeteFen, false, "e1g1", "e1g1"},
+        {KiwipeteFen, false, "e1h1", "e1g1"},
+        {KiwipeteFen, false, "e1a1", "e1c1"},
+        {KiwipeteFen, true, "e1h1", "e1h1"},
+        {KiwipeteFen, true, "e1a1", "e1a1"},
+        {KiwipeteFen, true, "e1g1", nullptr},  // no two-square king move under Chess960 rules
         {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", true, "g1h1", "g1h1"},  // the king stays on g1
         {"1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1", true, "g1b1", "g1b1"},
         {"rk5r/8/8/8/8/8/8/RK5R b AHah - 0 1", true, "b8a8", "b8a8"},
         {"4k3/8/8/8/8/8/8/r3K2R w K - 0 1", false, "e1h1", nullptr},  // out of check
         {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", false, "e1h1", nullptr},   // no right
-        {"bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9", true, "g1h1", nullptr},
+        {Chess960PerftFen, true, "g1h1", nullptr},
     };
     for (const auto& c : cases) {
         const Move m = textToMove(loadFen(c.fen, c.chess960), c.text);
@@ -154,7 +153,7 @@ TEST(MoveText, CastlingTextUnderEitherRules) {
 TEST(MoveText, EveryLegalMoveSurvivesTheRoundTrip) {
     const char* fens[] = {
         StartFen,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        KiwipeteFen,
         "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
         "rnbqkbnr/pp1p1ppp/8/2pPp3/8/8/PPP1PPPP/RNBQKBNR w KQkq c6 0 3",
         "4k3/8/8/8/8/8/1p4p1/R3K2R b KQ - 0 1",

@@ -8,6 +8,7 @@
 #include "eval/pawns.h"
 #include "eval/pieces.h"
 #include "eval_support.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -40,10 +41,10 @@ struct EvalCase {
 };
 
 const EvalCase WholeEvaluations[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 30, 0, 12, false},
+    {StartFen, 30, 0, 12, false},
     {"rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2", 54, 0, 12, false},
     {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", 105, 0, 12, false},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 635, 0, 12, false},
+    {KiwipeteFen, 635, 0, 12, false},
     {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", -574, 0, 12, false},
     {"r2qkb1r/ppp2ppp/2n1bn2/3pp3/8/1P3NP1/PBPPPPBP/RN1QK2R w KQkq - 0 6", -472, 0, 12, false},
     {"2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2QR1K1 b - - 0 14", -204, 0, 9, false},
@@ -172,7 +173,7 @@ TEST(Evaluate, CastlingRightsAndShelter) {
 
 // The +30 for white is added before the side to move turns the score.
 TEST(Evaluate, SideToMoveSign) {
-    EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1").entry.staticEval, 30);
+    EXPECT_EQ(evaluateFen(StartFen).entry.staticEval, 30);
     EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1").entry.staticEval, -30);
     EXPECT_EQ(evaluateFen("rnbqkbnr/pppppppp/8/8/8/3Q4/PPP1PPPP/RNBQKBNR w KQkq - 0 1").entry.hasPieces, 16);
 }
@@ -235,9 +236,9 @@ TEST(Evaluate, ColourSymmetry) {
         "rnbqkb1r/pp1p1ppp/4pn2/2pP4/2P5/8/PP2PPPP/RNBQKBNR w KQkq c6 0 4",
         "r1bqkbnr/pppp1ppp/2n5/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3",
         "r3k2r/8/8/8/8/8/8/R3K2R b Qk - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        RookPawnsFen,
+        PromotionsFen,
+        CheckAndPinFen,
         "6k1/8/8/8/8/8/8/3K3R w - - 0 1",
         "8/PPPPPPPP/8/2k5/8/8/8/K7 b - - 0 1",
         "2k5/8/8/8/8/8/8/4K2R b K - 0 1",

@@ -7,6 +7,7 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval_support.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -35,11 +36,10 @@ void expectEntry(const PawnEntry& e, const PawnCase& c) {
 }
 
 const PawnCase ComputedEntries[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, {{0, 0, 0}, {0, 0, 0}}, {0, 0}},
+    {StartFen, 0, 0, {{0, 0, 0}, {0, 0, 0}}, {0, 0}},
     {"r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP2BPPP/R2QKB1R w KQ - 0 8", -273, -87,
      {{-57, -114, -2}, {-406, -201, -2}}, {0, 0}},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0, 0,
-     {{-138, -195, -401}, {-164, -160, -184}}, {0, 0}},
+    {KiwipeteFen, 0, 0, {{-138, -195, -401}, {-164, -160, -184}}, {0, 0}},
     {"2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2QR1K1 b - - 0 14", 132, 4, {{-560, -602, -90}, {-97, -1109, -90}},
      {0, 0}},
     {"8/1p3k2/p1p5/P1P5/1P4p1/6P1/5K2/8 w - - 0 40", 0, 0, {{-330, -1192, -941}, {-429, -1201, -945}}, {0, 0}},

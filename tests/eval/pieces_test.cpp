@@ -4,6 +4,7 @@
 
 #include "core/bits.h"
 #include "eval_support.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -39,7 +40,7 @@ struct PieceCase {
 
 const PieceCase WhitePieceTerms[] = {
     // Knights: 2 targets each (4 x 30 / 39); the bishop pair 500.
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 620, 656},
+    {StartFen, 620, 656},
     // A lone knight on the king zone: 8 squares of mobility, 290 x 5 / 32 = 45.
     {"4k3/8/3N4/8/8/8/8/4K3 w - - 0 1", 240 + 45, 312},
     // Queen (22 squares) and knight (8) on the zone: 490 x 45 / 32 = 689.
@@ -74,8 +75,8 @@ Bitboard mirrorSet(Bitboard b) { return __builtin_bswap64(b); }
 // attack set is white's mirrored.
 TEST(PieceTerms, BlackMirrorsWhite) {
     const char* const fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        StartFen,
+        KiwipeteFen,
         "2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2QR1K1 b - - 0 14",
         "4k3/8/3N4/8/8/8/4Q3/4K3 w - - 0 1",
         "4k3/3p4/8/8/8/8/8/3RK3 w - - 0 1",

@@ -4,6 +4,7 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -210,7 +211,7 @@ TEST(PieceSquareTables, MirroredPositionsHaveOppositeSums) {
     EXPECT_EQ(start.endgameScore, 0);
 
     Position pos{};
-    ASSERT_TRUE(parseFen(pos, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1").ok);
+    ASSERT_TRUE(parseFen(pos, KiwipeteFen).ok);
     Position mirrored = pos;
     for (Square s = 0; s < 64; ++s)
         mirrored.board[s ^ 56] = pos.board[s] == NoPiece ? NoPiece : pos.board[s] ^ 8;

@@ -5,6 +5,7 @@
 #include "board/board_test_helpers.h"
 #include "board/makemove.h"
 #include "movegen/generators.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -86,7 +87,7 @@ TEST(StaticExchange, Examples) {
         {"doubled rooks on both sides", "3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - - 0 1", "d2", "d5", -4},
         {"non-capture to an attacked square", "4k3/8/8/3p4/8/8/8/2R1K3 w - - 0 1", "c1", "c4", -5},
         {"non-capture to a safe square", "4k3/8/8/8/8/8/8/2R1K3 w - - 0 1", "c1", "c4", 0},
-        {"en passant target is empty", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5", "d6", 0},
+        {"en passant target is empty", EnPassantD6Fen, "e5", "d6", 0},
         {"black captures too", "4k3/8/8/8/8/1n6/8/Q3K3 b - - 0 1", "b3", "a1", 10},
     };
     for (const auto& c : cases) {
@@ -117,10 +118,10 @@ void checkExposure(Position& pos, int32_t depth, int32_t& moves) {
 
 TEST(ExposesOwnKing, AgreesWithAFullAttackTest) {
     const char* const fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",  // en passant along a rank with the king
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        KiwipeteFen,
+        RookPawnsFen,  // en passant along a rank with the king
+        PromotionsFen,
+        CheckAndPinFen,
         "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",  // the en-passant capture would uncover the king
         "4k3/4r3/8/8/8/8/4B3/4K3 w - - 0 1",  // a pinned bishop
         "4k3/8/8/7b/8/8/4N3/3K4 w - - 0 1",  // a knight pinned on a diagonal next to the king

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "movegen_helpers.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -28,7 +29,7 @@ TEST(Evasions, ExactListsInOrder) {
     clearHistory();
     const EvasionCase cases[] = {
         {"double check: safe king steps, then every en passant; the bishop may not take the knight",
-         "7k/8/8/1B1pP3/8/3n4/8/r3K3 w - d6 0 1",
+         DoubleCheckEnPassantFen,
          {{"e1d2", 0}, {"e1e2", 0}, {"e5d6", 143}}},
         {"knight check: captures by pawn then rook, no interpositions",
          "4k3/8/8/8/8/R2n4/2P5/4K3 w - - 0 1",

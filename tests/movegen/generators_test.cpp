@@ -11,6 +11,7 @@
 
 #include "board/makemove.h"
 #include "movegen_helpers.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -130,7 +131,7 @@ TEST(Generators, TargetsLimitCapturesButNotEnPassantOrQueenPushes) {
     EXPECT_EQ(enPassantCaptures(pos, list, Black), 0);
 
     // A target mask of one square keeps piece captures to that square.
-    Position kiwi = loadFen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    Position kiwi = loadFen(KiwipeteFen);
     const int32_t n = generateCaptures(kiwi, list, Bitboard{1} << squareNamed("f7"), testHistory);
     EXPECT_EQ(texts(list, n), (std::vector<std::string>{"e5f7"}));
 }
@@ -216,14 +217,14 @@ TEST(Generators, CastlingThroughAttackedSquareIsRefusedByMakeMove) {
 // Every generated move exactly once, and the screen accepts exactly these.
 const char* const ScreenPositions[] = {
     StartFen,
-    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    KiwipeteFen,
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/Pp2P3/2N2Q1p/1PPBBPPP/R3K2R b KQkq a3 0 1",
-    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    PromotionsFen,
     "r2q1rk1/pP1p2pp/Q4n2/bbp1p3/Np6/1B3NBn/pPPP1PPP/R3K2R b KQ - 0 1",
-    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    CheckAndPinFen,
+    RookPawnsFen,
     "rnbqkbnr/pp1p1ppp/8/2pPp3/8/8/PPP1PPPP/RNBQKBNR w KQkq c6 0 3",
-    "7k/8/8/1B1pP3/8/3n4/8/r3K3 w - d6 0 1",
+    DoubleCheckEnPassantFen,
     "r6K/1PP5/8/8/8/8/8/k7 w - - 0 1",
     "4k3/8/8/8/8/8/1p4p1/R3K2R b KQ - 0 1",
 };

@@ -10,6 +10,7 @@
 #include "board/makemove.h"
 #include "movegen/attacks.h"
 #include "movegen_helpers.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -46,13 +47,13 @@ void roundTrips(Position& pos, int32_t plies, const std::string& line) {
 
 TEST(MakeUnmake, EveryMoveTwoPliesDeepRestoresThePosition) {
     const char* fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        KiwipeteFen,
+        PromotionsFen,
+        CheckAndPinFen,
         "rnbqkbnr/pp1p1ppp/8/2pPp3/8/8/PPP1PPPP/RNBQKBNR w KQkq c6 0 3",
         "r3k2r/1b4bq/8/8/8/8/7B/R3K2R w KQkq - 0 1",
         "4k3/8/8/8/8/8/1p4p1/R3K2R b KQ - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        RookPawnsFen,
     };
     for (const char* fen : fens) {
         Position pos = loadFen(fen);

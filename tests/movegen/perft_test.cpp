@@ -16,6 +16,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen_helpers.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -72,9 +73,9 @@ TEST(Perft, Chess960Counts) { expectCounts("perft960.epd", true); }
 TEST(Perft, DepthZeroAndOneCountTheRootAndItsLegalMoves) {
     const char* fens[] = {
         StartFen,
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "7k/8/8/1B1pP3/8/3n4/8/r3K3 w - d6 0 1",  // double check with en passant
-        "K1k5/8/P7/8/8/8/8/8 b - - 0 1",          // stalemate
+        KiwipeteFen,
+        DoubleCheckEnPassantFen,          // double check with en passant
+        "K1k5/8/P7/8/8/8/8/8 b - - 0 1",  // stalemate
     };
     for (const char* fen : fens) {
         Position pos = loadFen(fen);
@@ -102,9 +103,9 @@ void compareLeafCounts(Position& pos, int32_t depth, const std::string& root) {
 
 TEST(Perft, LastPlyCountMatchesLegalListThroughoutTree) {
     const char* fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        KiwipeteFen,
+        RookPawnsFen,
+        PromotionsFen,
         "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1",
     };
     for (const char* fen : fens) {
@@ -114,7 +115,7 @@ TEST(Perft, LastPlyCountMatchesLegalListThroughoutTree) {
     const char* chess960[] = {
         "rk5r/8/8/8/8/8/8/RK5R w AHah - 0 1",
         "1rk3r1/8/8/8/8/8/8/rRK5 w B - 0 1",
-        "bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9",
+        Chess960PerftFen,
     };
     for (const char* fen : chess960) {
         Position pos = loadFen(fen, true);

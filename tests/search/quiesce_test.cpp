@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search_test_util.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -28,7 +29,7 @@ TEST(Quiesce, DeltaPruningCredit) {
 }
 
 TEST(Quiesce, StandPatAtBetaSearchesNothing) {
-    auto ctx = contextFor("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    auto ctx = contextFor(KiwipeteFen);
     evaluateRoot(*ctx);
     const int32_t eval = ctx->currentPly->staticEval;
     ctx->quiesceNodes = 0;
@@ -53,14 +54,14 @@ TEST(Quiesce, QuietCheckmateNearHorizonOnly) {
 }
 
 TEST(QuiesceInCheck, CheckmatedSideScoresMinusMate) {
-    auto ctx = contextFor("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+    auto ctx = contextFor(MatedFen);
     evaluateRoot(*ctx);
     ASSERT_TRUE(ctx->currentPly->inCheck);
     EXPECT_EQ(quiesceInCheck(*ctx, 0, -MateScore, MateScore), -MateScore);
 }
 
 TEST(QuiesceInCheck, RepeatedPositionIsDrawBeforeAnyMove) {
-    auto ctx = contextFor("R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1");
+    auto ctx = contextFor(MatedFen);
     evaluateRoot(*ctx);
     pushRepetition(ctx->position, ctx->position.hashKey);
     ctx->quiesceNodes = 0;
@@ -69,7 +70,7 @@ TEST(QuiesceInCheck, RepeatedPositionIsDrawBeforeAnyMove) {
 }
 
 TEST(Quiesce, PlyGuardReturnsStaticScore) {
-    auto ctx = contextFor("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    auto ctx = contextFor(KiwipeteFen);
     ctx->currentPly = ctx->plyStack + MaxPly - 1;
     evaluate(ctx->position, ctx->pawns, *ctx->currentPly);
     const int32_t eval = ctx->currentPly->staticEval;

@@ -10,6 +10,7 @@
 #include "search/tt.h"
 #include "search_test_util.h"
 #include "board/movetext.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
@@ -44,7 +45,7 @@ TEST_F(RootSearch, FindsShortestMate) {
     };
     const Case cases[] = {
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},
-        {"k7/8/2K5/8/8/8/8/7R w - - 0 1", 2},
+        {MateInTwoFen, 2},
         {"8/8/7k/1R6/8/8/8/R1K5 w - - 0 1", 3},
     };
     for (const Case& c : cases) {
@@ -85,7 +86,7 @@ TEST_F(RootSearch, MatedSideStopsAtOnce) {
 }
 
 TEST_F(RootSearch, MateInTwoStopsAfterFourthIteration) {
-    auto ctx = contextFor("k7/8/2K5/8/8/8/8/7R w - - 0 1");
+    auto ctx = contextFor(MateInTwoFen);
     const testing::SearchOutput out = searchWithInfo(*ctx);
     ASSERT_FALSE(out.infoLines.empty());
     EXPECT_EQ(infoField(out.infoLines.back(), "depth"), "4");
@@ -118,9 +119,9 @@ TEST_F(RootSearch, NothingToSearch) {
         size_t lines;
     };
     const Case cases[] = {
-        {StartFen, 0, 0},                                // "go depth 0"
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 100, 1},  // checkmated: "score mate 0"
-        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", 100, 1},    // stalemated
+        {StartFen, 0, 0},            // "go depth 0"
+        {MatedFen, 100, 1},          // checkmated: "score mate 0"
+        {PawnStalemateFen, 100, 1},  // stalemated
     };
     for (const Case& c : cases) {
         auto ctx = contextFor(c.fen);
@@ -138,7 +139,7 @@ TEST_F(RootSearch, NothingToSearch) {
 // time budget, and a "stop" it reads ends the search with the move of the
 // last accepted iteration.
 TEST_F(RootSearch, InputPolledAndStopHonoured) {
-    auto ctx = contextFor("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
+    auto ctx = contextFor(SymmetricMiddlegameFen);
     stopPoll = 5;
     ctx->pollInput = stopAtPoll;
     ctx->searchLimits.maxDepth = INT32_MAX;
@@ -174,7 +175,7 @@ TEST_F(RootSearch, StoppedInFirstIterationPlaysTheBestFinishedMove) {
     };
     const Case cases[] = {{5, "a1a7"}, {15, "a1a8"}};
     for (const Case& c : cases) {
-        auto ctx = contextFor("6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1");
+        auto ctx = contextFor(BackRankFen);
         ctx->nodeBudget = c.nodes;
         const testing::SearchOutput out = searchWithInfo(*ctx);
         EXPECT_TRUE(out.infoLines.empty()) << c.nodes;
@@ -186,7 +187,7 @@ TEST_F(RootSearch, StoppedInFirstIterationPlaysTheBestFinishedMove) {
 // No "go depth" can take the search past the ply stack, the killer rows or
 // the table's depth field: iterations are capped and deep lines cut off.
 TEST_F(RootSearch, ExtremeDepthsStayInBounds) {
-    auto ctx = contextFor("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    auto ctx = contextFor(KiwipeteFen);
     stopPoll = 3;
     ctx->pollInput = stopAtPoll;
     ScoredMove list[MaxMoves];

@@ -9,14 +9,13 @@
 #include "search/tt.h"
 #include "search/aged_store.h"
 #include "search_test_util.h"
+#include "test_positions.h"
 
 namespace quendrel {
 namespace {
 
 using testing::contextFor;
 using testing::evaluateRoot;
-
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 class MainSearch : public ::testing::Test {
 protected:
@@ -29,8 +28,8 @@ TEST_F(MainSearch, NodesWithoutMoves) {
         int32_t score;
     };
     const Case cases[] = {
-        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", 0},                   // stalemate
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", -MateScore},         // checkmate
+        {PawnStalemateFen, 0},                                     // stalemate
+        {MatedFen, -MateScore},                                    // checkmate
         {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", MateScore - 1},  // mates with its first move
     };
     for (const Case& c : cases) {
@@ -42,7 +41,7 @@ TEST_F(MainSearch, NodesWithoutMoves) {
 }
 
 TEST_F(MainSearch, RepetitionIsDraw) {
-    auto ctx = contextFor(Kiwipete);
+    auto ctx = contextFor(KiwipeteFen);
     evaluateRoot(*ctx);
     pushRepetition(ctx->position, ctx->position.hashKey);
     EXPECT_EQ(search(*ctx, 4 * 8, -MateScore, MateScore, false, PvNode), 0);
@@ -85,7 +84,7 @@ TEST_F(MainSearch, ImpossibleHashMoveNotMade) {
 
 TEST_F(MainSearch, PlyGuardNearEndOfStack) {
     for (int32_t ply : {PlyGuard - 3, PlyGuard - 1, PlyGuard, MaxPly - 2}) {
-        auto ctx = contextFor(Kiwipete);
+        auto ctx = contextFor(KiwipeteFen);
         const uint64_t key = ctx->position.hashKey;
         ctx->currentPly = ctx->plyStack + ply;
         evaluate(ctx->position, ctx->pawns, *ctx->currentPly);

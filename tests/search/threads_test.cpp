@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "board/movetext.h"
 #include "search/bench.h"
 #include "search/root.h"
 #include "search/search_test_util.h"
@@ -31,33 +30,6 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
         total += benchPosition(*ctx, benchPositions[i], DefaultBenchDepth).nodes;
     }
     EXPECT_EQ(total, BenchSignature);
-}
-
-TEST(ThreadedSearch, ForcedPositions) {
-    testing::prepareEngine();
-    struct Case {
-        const char* fen;
-        const char* answer;  // "" for no move at all
-    };
-    const Case cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},  // mate in one
-        {"k7/8/8/8/8/8/1q6/K7 w - - 0 1", "a1b2"},         // the only reply
-        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", ""},             // stalemate
-        {"R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1", ""},      // checkmated
-    };
-    for (const int32_t threads : ThreadCounts) {
-        for (const Case& c : cases) {
-            clearHash();
-            auto ctx = contextFor(c.fen);
-            ctx->searchLimits.maxDepth = 8;
-            const Move m = searchWithThreads(*ctx, threads);
-            if (*c.answer == '\0') {
-                EXPECT_EQ(m, NoMove) << threads << " threads, " << c.fen;
-            } else {
-                EXPECT_EQ(moveToText(m), c.answer) << threads << " threads, " << c.fen;
-            }
-        }
-    }
 }
 
 // Each thread may visit its share of the limit; the main thread, which has

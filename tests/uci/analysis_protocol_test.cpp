@@ -5,46 +5,13 @@
 #include <set>
 
 #include "protocol_fixture.h"
-#include "uci/tokens.h"
 
 namespace quendrel::tooling {
 namespace {
 
-constexpr const char* MateInTwoFen = "k7/8/2K5/8/8/8/8/7R w - - 0 1";
 constexpr const char* ThreeMovesFen = "7k/8/8/8/8/8/8/K7 w - - 0 1";  // a1a2, a1b1, a1b2
 
-// The word after `word` in a line ("" when absent).
-std::string field(const std::string& line, const std::string& word) {
-    const std::vector<std::string> words = splitTokens(line);
-    for (size_t i = 0; i + 1 < words.size(); ++i)
-        if (words[i] == word) return words[i + 1];
-    return "";
-}
-
-bool hasWord(const std::string& line, const std::string& word) {
-    const std::vector<std::string> words = splitTokens(line);
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
-
-// The iteration lines ("info depth ... pv ...") among the lines.
-std::vector<std::string> iterationLines(const std::vector<std::string>& lines) {
-    std::vector<std::string> out;
-    for (const std::string& line : lines)
-        if (line.rfind("info depth ", 0) == 0 && hasWord(line, "pv")) out.push_back(line);
-    return out;
-}
-
-class Analysis : public Protocol {
-protected:
-    // Sends the commands and collects every line up to and including the
-    // "bestmove" line, which is returned in full.
-    std::string runSearch(const std::string& position, const std::string& go, std::vector<std::string>& seen) {
-        engine.send(position);
-        engine.send(go);
-        const auto line = engine.waitFor("bestmove", AnswerMs, &seen);
-        return line.value_or("");
-    }
-};
+using Analysis = Protocol;
 
 TEST_F(Analysis, MultiPvReportsEachLineAtEveryDepth) {
     engine.send("setoption name MultiPV value 3");

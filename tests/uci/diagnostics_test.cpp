@@ -15,8 +15,6 @@
 namespace quendrel::tooling {
 namespace {
 
-constexpr const char* Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-
 class Console : public Protocol {
 protected:
     void SetUp() override {
@@ -28,6 +26,16 @@ protected:
     std::vector<std::string> answer(const std::string& line) {
         engine.send(line);
         return linesBeforeReady();
+    }
+
+    // Every line a perft writes, up to its total. A perft reads "isready"
+    // while it counts, so its end is its last line, not a readyok.
+    std::vector<std::string> perftAnswer(const std::string& line) {
+        engine.send(line);
+        std::vector<std::string> seen;
+        EXPECT_TRUE(engine.waitFor("Nodes searched: ", AnswerMs, &seen)) << line;
+        EXPECT_TRUE(linesBeforeReady().empty()) << "after the total of " << line;
+        return seen;
     }
 
     // The value of the line of "d" that starts with prefix ("Fen: " ...).
@@ -87,11 +95,11 @@ TEST_F(Console, BoardFieldsAndCheckers) {
         const char* checkers;
     };
     const Case cases[] = {
-        {Kiwipete, ""},
+        {KiwipeteFen, ""},
         {"4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", " e2"},
         {"4k3/8/8/8/8/5n2/4r3/4K3 w - - 0 1", " e2 f3"},               // double check
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 0 1", " h4"},  // fool's mate
-        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", ""},                     // en-passant square kept
+        {EnPassantD6Fen, ""},                                          // en-passant square kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -137,8 +145,8 @@ std::pair<int32_t, int32_t> rowValues(const std::string& row) {
 // search uses, turned to white's view and rounded to the centipawn.
 TEST_F(Console, EvaluationTableAddsUpToTheSearchScore) {
     const char* fens[] = {
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
-        Kiwipete,
+        StartFen,
+        KiwipeteFen,
         "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
         "2kr3r/ppp2ppp/2n5/3q4/3P4/2P2N2/P4PPP/R2QR1K1 b - - 0 14",
         "8/8/4k3/P7/8/8/8/7K w - - 0 1",
@@ -196,15 +204,15 @@ TEST_F(Console, PerftDivide) {
         uint64_t total;
     };
     const Case cases[] = {
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3, 8902},
-        {Kiwipete, 2, 2039},
+        {StartFen, 3, 8902},
+        {KiwipeteFen, 2, 2039},
         {"r3k3/1P6/8/8/8/8/8/7K w - - 0 1", 2, 94},  // promotions written in lower case
         {"rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 0 1", 1, 0},  // mated: no moves
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         engine.send(std::string("position fen ") + c.fen);
-        const std::vector<std::string> lines = answer("go perft " + std::to_string(c.depth));
+        const std::vector<std::string> lines = perftAnswer("go perft " + std::to_string(c.depth));
 
         Position pos = loaded(c.fen);
         std::vector<std::string> expected;
@@ -227,18 +235,18 @@ TEST_F(Console, PerftDivide) {
 }
 
 TEST_F(Console, PerftLeavesThePositionAsItWas) {
-    engine.send(std::string("position fen ") + Kiwipete);
-    answer("go perft 3");
-    EXPECT_EQ(boardField("Fen: "), Kiwipete);
-    EXPECT_EQ(boardField("Key: "), hexKey(loaded(Kiwipete)));
+    engine.send(std::string("position fen ") + KiwipeteFen);
+    perftAnswer("go perft 3");
+    EXPECT_EQ(boardField("Fen: "), KiwipeteFen);
+    EXPECT_EQ(boardField("Key: "), hexKey(loaded(KiwipeteFen)));
     // And a search still plays from it.
     const std::string move = search("", "go depth 3");
-    EXPECT_TRUE(legalAfter(Kiwipete, {}, move)) << move;
+    EXPECT_TRUE(legalAfter(KiwipeteFen, {}, move)) << move;
 }
 
 TEST_F(Console, PerftDepthZeroCountsTheRoot) {
     engine.send("position startpos");
-    EXPECT_EQ(answer("go perft 0"), (std::vector<std::string>{"", "Nodes searched: 1"}));
+    EXPECT_EQ(perftAnswer("go perft 0"), (std::vector<std::string>{"", "Nodes searched: 1"}));
 }
 
 // A depth that is no whole number from 0 to 20 gets one info string and
@@ -252,7 +260,7 @@ TEST_F(Console, BadPerftDepth) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
     }
-    EXPECT_EQ(answer("go perft 1").back(), "Nodes searched: 20");
+    EXPECT_EQ(perftAnswer("go perft 1").back(), "Nodes searched: 20");
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include <unistd.h>
@@ -64,39 +63,6 @@ std::string fenOf(const std::string& positionLine) {
     return toFen(other->position);
 }
 
-TEST_F(LoopTest, IdentifiesItselfAndAnswersOnlyKnownCommands) {
-    send("UCI\n\tgo\n\n   \nucinewgame\nstop\nuci\n  isready  \nisready\r\nquit\nisready\n");
-    EXPECT_EQ(runLoop(),
-              "id name Quendrel " QUENDREL_VERSION "\n"
-              "id author Tolvane\n"
-              "option name Hash type spin default 32 min 1 max 8192\n"
-              "option name Clear Hash type button\n"
-              "option name Ponder type check default false\n"
-              "option name Threads type spin default 1 min 1 max 1024\n"
-              "option name MultiPV type spin default 1 min 1 max 256\n"
-              "option name Move Overhead type spin default 0 min 0 max 5000\n"
-              "option name UCI_Chess960 type check default false\n"
-              "uciok\n"
-              "readyok\n"
-              "readyok\n");
-}
-
-TEST_F(LoopTest, EndOfInputEndsTheLoop) {
-    send("position startpos moves e2e4");  // no line feed: still a line
-    closeWriter();
-    EXPECT_EQ(runLoop(), "");
-    EXPECT_EQ(fen(), fenOf("position startpos moves e2e4"));
-}
-
-TEST_F(LoopTest, LongLineIsOneCommand) {
-    std::string line = "position startpos moves";
-    while (line.size() < 40000) line += " g1f3 g8f6 f3g1 f6g8";
-    line += " e2e4";
-    send(line + "\nquit\n");
-    EXPECT_EQ(runLoop(), "");
-    EXPECT_EQ(fen(), fenOf("position startpos moves e2e4"));
-}
-
 TEST_F(LoopTest, InfiniteSearchHoldsItsAnswerUntilStop) {
     // One legal reply (the king must take the checking queen): the search
     // ends at once by itself, yet "bestmove" waits for "stop". Meanwhile
@@ -137,14 +103,6 @@ TEST_F(LoopTest, StopAfterAWaitingGoBelongsToIt) {
     EXPECT_EQ(line, "go infinite");
     out = runCommand(line);
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
-}
-
-TEST_F(LoopTest, QuitDuringASearchEndsTheLoop) {
-    send("go infinite\nquit\nisready\n");
-    const std::string out = runLoop();
-    EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
-    EXPECT_EQ(countOf(out, "readyok"), 0u) << out;
-    EXPECT_TRUE(quitRequested());
 }
 
 TEST_F(LoopTest, QuitActsAtOnceWhateverWaits) {

@@ -31,78 +31,6 @@ std::string fenAfter(const std::vector<const char*>& moves) {
 
 const std::string KnightsShuffle = " g1f3 g8f6 f3g1 f6g8";
 
-TEST_F(PositionCommand, LoadsAndPlays) {
-    struct Case {
-        std::string line;
-        std::vector<const char*> moves;  // from the start position
-    };
-    const Case cases[] = {
-        {"position startpos", {}},
-        {"position startpos moves", {}},
-        {"position startpos moves e2e4 e7e5", {"e2e4", "e7e5"}},
-        {"position startpos moves e2e4 x e7e5 abc", {"e2e4", "e7e5"}},
-        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"}},
-        {std::string("position fen ") + StartFen, {}},
-        {std::string("position fen ") + StartFen + " moves e2e4", {"e2e4"}},
-        // The move counters may be missing.
-        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", {}},
-        {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - moves e2e4 e7e5", {"e2e4", "e7e5"}},
-    };
-    for (const auto& c : cases) {
-        run("position startpos moves d2d4 d7d5");
-        EXPECT_EQ(run(c.line), "") << c.line;
-        EXPECT_EQ(fen(), fenAfter(c.moves)) << c.line;
-    }
-}
-
-TEST_F(PositionCommand, RefusedMoveKeepsTheMovesBeforeIt) {
-    struct Case {
-        const char* line;
-        std::vector<const char*> moves;
-        const char* refused;
-    };
-    const Case cases[] = {
-        {"position startpos moves e2e4 e7e5 e1e3 g1f3", {"e2e4", "e7e5"}, "e1e3"},
-        {"position startpos moves e2e4 e7e8q d2d4", {"e2e4"}, "e7e8q"},
-        {"position startpos moves e2e5", {}, "e2e5"},
-        {"position startpos moves g1f3 zz99 g8f6", {"g1f3"}, "zz99"},
-        {"position startpos moves e2e4 e7e5 e1g1", {"e2e4", "e7e5"}, "e1g1"},
-        {"position startpos moves e2e4 e2e4", {"e2e4"}, "e2e4"},
-    };
-    for (const auto& c : cases) {
-        const std::string out = run(c.line);
-        EXPECT_EQ(fen(), fenAfter(c.moves)) << c.line;
-        EXPECT_EQ(out.rfind("info string ", 0), 0u) << c.line;
-        EXPECT_NE(out.find(c.refused), std::string::npos) << c.line << ": " << out;
-    }
-}
-
-TEST_F(PositionCommand, MalformedLineKeepsThePreviousPosition) {
-    const char* lines[] = {
-        "position",
-        "position foo",
-        "position Startpos",
-        "position startpos e2e4",
-        "position startpos move e2e4",
-        "position fen",
-        "position fen moves e2e4",
-        "position fen 8/8/8/8 w - - 0 1",
-        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 e2e4",
-        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7 moves e2e4",
-        // White to move could take the black king: no legal move led here.
-        "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1",
-        "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1 moves e2e3",
-    };
-    for (const char* line : lines) {
-        run("position startpos moves g1f3 g8f6");
-        const std::string before = fen();
-        const std::string out = run(line);
-        EXPECT_EQ(fen(), before) << line;
-        EXPECT_EQ(out.rfind("info string ", 0), 0u) << line << ": " << out;
-        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << line << ": " << out;
-    }
-}
-
 TEST_F(PositionCommand, NewGameRuleClearsTheTable) {
     constexpr uint64_t Key = 0x9e3779b97f4a7c15ULL;
     constexpr uint8_t Age = 5;
@@ -202,18 +130,6 @@ TEST_F(PositionCommand, LongWanderingGameKeepsTheRecentHistory) {
         }
         EXPECT_EQ(isRepeated(ctx->position, keysBefore[i]), recent || alsoRecent) << "ply " << i;
     }
-}
-
-TEST_F(PositionCommand, GoDepthZeroAnswersNoMove) {
-    EXPECT_EQ(run("go depth 0"), "bestmove a1a1\n");
-}
-
-TEST_F(PositionCommand, GoAnswersALegalMove) {
-    run("position startpos moves e2e4");
-    const std::string out = run("go depth 2");
-    ASSERT_EQ(out.rfind("bestmove ", 0), 0u) << out;
-    const std::string text = out.substr(9, out.size() - 10);
-    EXPECT_NE(textToMove(ctx->position, text), NoMove) << out;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "lib/referee.h"
 #include "lib/uci_process.h"
 #include "movegen/legal.h"
+#include "test_positions.h"
+#include "uci/tokens.h"
 
 namespace quendrel::tooling {
 
@@ -25,8 +28,6 @@ constexpr int64_t PipeAllowanceMs = 25;  // added to a clock for pipes and sched
 // answers h5f7 saw exactly this position.
 constexpr const char* ScholarMoves = "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6";
 constexpr const char* ScholarMate = "h5f7";
-constexpr const char* BackRankFen = "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1";  // a1a8 mates
-constexpr const char* SingleReplyFen = "k7/8/8/8/8/8/1q6/K7 w - - 0 1";     // only a1b2
 
 // The engine under test: the built program, or the command line in
 // QUENDREL_ENGINE_COMMAND when set (such as "wine /path/quendrel.exe", to run
@@ -72,6 +73,24 @@ protected:
         return bestMove();
     }
 
+    // Sends the commands and collects every line up to and including the
+    // "bestmove" line, which is returned in full ("" on timeout).
+    std::string runSearch(const std::string& position, const std::string& go, std::vector<std::string>& seen,
+                          int64_t timeoutMs = AnswerMs) {
+        if (!position.empty()) engine.send(position);
+        engine.send(go);
+        return engine.waitFor("bestmove", timeoutMs, &seen).value_or("");
+    }
+
+    // The position the engine holds, from the "Fen: " line of "d".
+    std::string currentFen() {
+        engine.send("d");
+        for (const std::string& line : linesBeforeReady())
+            if (line.rfind("Fen: ", 0) == 0) return line.substr(5);
+        ADD_FAILURE() << "no Fen line";
+        return "";
+    }
+
     // The engine has ended within timeoutMs, by itself, with status 0.
     void expectCleanExit(int64_t timeoutMs) {
         const auto status = engine.waitExit(timeoutMs);
@@ -95,10 +114,36 @@ inline bool anyStartsWith(const std::vector<std::string>& lines, const std::stri
     return false;
 }
 
-// Whether text is a legal move after the start position (or fen) and moves.
-inline bool legalAfter(const std::string& fen, const std::vector<std::string>& moves, const std::string& text) {
+inline size_t countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
+}
+
+// The word after `word` in a line ("" when absent).
+inline std::string field(const std::string& line, const std::string& word) {
+    const std::vector<std::string> words = splitTokens(line);
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == word) return words[i + 1];
+    return "";
+}
+
+inline bool hasWord(const std::string& line, const std::string& word) {
+    const std::vector<std::string> words = splitTokens(line);
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The iteration lines ("info depth ... pv ...") among the lines.
+inline std::vector<std::string> iterationLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.rfind("info depth ", 0) == 0 && hasWord(line, "pv")) out.push_back(line);
+    return out;
+}
+
+// The start position (or fen) with the moves played; false when the FEN or
+// a move is refused.
+inline bool playOut(Position& pos, const std::string& fen, const std::vector<std::string>& moves) {
     ensureEngineTables();
-    Position pos;
     if (fen.empty()) setStartPosition(pos);
     else if (!parseFen(pos, fen).ok) return false;
     for (const std::string& m : moves) {
@@ -108,7 +153,20 @@ inline bool legalAfter(const std::string& fen, const std::vector<std::string>& m
         makeMove(pos, move, undo);
         clearRepetitions(pos);
     }
-    return legalMoveFromText(pos, text) != NoMove;
+    return true;
+}
+
+// Whether text is a legal move after the start position (or fen) and moves.
+inline bool legalAfter(const std::string& fen, const std::vector<std::string>& moves, const std::string& text) {
+    Position pos;
+    return playOut(pos, fen, moves) && legalMoveFromText(pos, text) != NoMove;
+}
+
+// The FEN the board code writes after the start position (or fen) and
+// moves; "" when one is refused.
+inline std::string fenAfter(const std::string& fen, const std::vector<std::string>& moves) {
+    Position pos;
+    return playOut(pos, fen, moves) ? toFen(pos) : "";
 }
 
 }  // namespace quendrel::tooling

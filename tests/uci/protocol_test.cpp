@@ -41,7 +41,14 @@ TEST_F(Protocol, SpacesAndLineEndingsAroundACommand) {
     }
 }
 
-TEST_F(Protocol, DepthZeroAnswersNoMove) { EXPECT_EQ(search("position startpos", "go depth 0"), "a1a1"); }
+// Nothing is searched: no info line, and the answer names no move.
+TEST_F(Protocol, DepthZeroAnswersNoMove) {
+    for (const char* position : {"position startpos", "position startpos moves e2e4"}) {
+        std::vector<std::string> seen;
+        EXPECT_EQ(runSearch(position, "go depth 0", seen), "bestmove a1a1") << position;
+        EXPECT_EQ(seen.size(), 1u) << position << ": an info line before the answer";
+    }
+}
 
 TEST_F(Protocol, SearchReportsThenAnswersALegalMove) {
     engine.send("position startpos");
@@ -53,48 +60,119 @@ TEST_F(Protocol, SearchReportsThenAnswersALegalMove) {
     EXPECT_TRUE(linesBeforeReady().empty());
 }
 
+// Each position line reaches the position the board code reaches with the
+// same FEN and moves, read back through "d"; where a search answer is given,
+// the search saw it too.
 TEST_F(Protocol, PositionFormsReachTheIntendedPosition) {
-    const std::string scholar = std::string("position startpos moves ") + ScholarMoves;
+    const std::vector<std::string> scholarMoves = splitTokens(ScholarMoves);
+    const std::string fourFields = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
     struct Case {
         std::string position;
-        const char* answer;
-        bool refused;  // an "info string" must say a move was refused
+        std::string fen;  // "" for the start position
+        std::vector<std::string> moves;
+        const char* answer;  // "" when no search is asked for
     };
     const Case cases[] = {
-        {"position startpos moves e2e4 x e7e5 d1h5 b8c6 f1c4 g8f6", ScholarMate, false},
-        {scholar + " e1e3 a7a6", ScholarMate, true},   // refused move: the rest is dropped
-        {scholar + " h5f7q", ScholarMate, true},        // five-character text that is no promotion
-        {scholar + " zz99 a7a6", ScholarMate, true},    // not a move text at all
-        {std::string("position fen ") + BackRankFen, "a1a8", false},
-        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K w - -", "a1a8", false},  // four fields
-        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K b - - moves g8h8", "a1a8", false},
-        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K b - - 0 1 moves g8h8", "a1a8", false},
+        {"position startpos", "", {}, ""},
+        {"position startpos moves", "", {}, ""},
+        {"position startpos moves e2e4 e7e5", "", {"e2e4", "e7e5"}, ""},
+        // Words too short to be moves are skipped.
+        {"position startpos moves e2e4 x e7e5 abc", "", {"e2e4", "e7e5"}, ""},
+        {"position startpos moves e2e4 x e7e5 d1h5 b8c6 f1c4 g8f6", "", scholarMoves, ScholarMate},
+        {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", "",
+         {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"}, ""},
+        {std::string("position fen ") + StartFen, "", {}, ""},
+        {std::string("position fen ") + StartFen + " moves e2e4", "", {"e2e4"}, ""},
+        // The move counters may be missing.
+        {"position fen " + fourFields, "", {}, ""},
+        {"position fen " + fourFields + " moves e2e4 e7e5", "", {"e2e4", "e7e5"}, ""},
+        {std::string("position fen ") + BackRankFen, BackRankFen, {}, "a1a8"},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K w - -", "6k1/5ppp/8/8/8/8/5PPP/R6K w - -", {}, "a1a8"},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K b - - moves g8h8", "6k1/5ppp/8/8/8/8/5PPP/R6K b - -", {"g8h8"},
+         "a1a8"},
+        {"position fen 6k1/5ppp/8/8/8/8/5PPP/R6K b - - 0 1 moves g8h8", "6k1/5ppp/8/8/8/8/5PPP/R6K b - - 0 1",
+         {"g8h8"}, "a1a8"},
     };
     for (const Case& c : cases) {
+        engine.send("position startpos moves d2d4 d7d5");
         engine.send(c.position);
-        EXPECT_EQ(hasInfoString(linesBeforeReady()), c.refused) << c.position;
-        EXPECT_EQ(search("", "go depth 2"), c.answer) << c.position;
+        EXPECT_TRUE(linesBeforeReady().empty()) << c.position;
+        EXPECT_EQ(currentFen(), fenAfter(c.fen, c.moves)) << c.position;
+        if (*c.answer) {
+            EXPECT_EQ(search("", "go depth 2"), c.answer) << c.position;
+        }
     }
 }
 
+// A refused move keeps the moves before it, drops the rest, and one info
+// string names it.
+TEST_F(Protocol, RefusedMoveKeepsTheMovesBeforeIt) {
+    const std::string scholar = std::string("position startpos moves ") + ScholarMoves;
+    const std::vector<std::string> scholarMoves = splitTokens(ScholarMoves);
+    struct Case {
+        std::string position;
+        std::vector<std::string> moves;  // from the start position
+        const char* refused;
+        const char* answer;  // "" when no search is asked for
+    };
+    const Case cases[] = {
+        {"position startpos moves e2e4 e7e5 e1e3 g1f3", {"e2e4", "e7e5"}, "e1e3", ""},
+        {"position startpos moves e2e4 e7e8q d2d4", {"e2e4"}, "e7e8q", ""},
+        {"position startpos moves e2e5", {}, "e2e5", ""},
+        {"position startpos moves g1f3 zz99 g8f6", {"g1f3"}, "zz99", ""},
+        {"position startpos moves e2e4 e7e5 e1g1", {"e2e4", "e7e5"}, "e1g1", ""},
+        {"position startpos moves e2e4 e2e4", {"e2e4"}, "e2e4", ""},
+        {scholar + " e1e3 a7a6", scholarMoves, "e1e3", ScholarMate},
+        {scholar + " h5f7q", scholarMoves, "h5f7q", ScholarMate},  // five characters that are no promotion
+        {scholar + " zz99 a7a6", scholarMoves, "zz99", ScholarMate},
+    };
+    for (const Case& c : cases) {
+        engine.send(c.position);
+        const std::vector<std::string> lines = linesBeforeReady();
+        ASSERT_EQ(lines.size(), 1u) << c.position;
+        EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << c.position << ": " << lines[0];
+        EXPECT_TRUE(hasWord(lines[0], c.refused)) << c.position << ": " << lines[0];
+        EXPECT_EQ(currentFen(), fenAfter("", c.moves)) << c.position;
+        if (*c.answer) {
+            EXPECT_EQ(search("", "go depth 2"), c.answer) << c.position;
+        }
+    }
+}
+
+// A line that cannot be read leaves the position as it was, with one info
+// string that says why.
 TEST_F(Protocol, MalformedPositionKeepsThePreviousOne) {
     const char* lines[] = {
         "position",
         "position fen",
         "position startrek",
+        "position foo",
+        "position Startpos",
+        "position startpos e2e4",
+        "position startpos move e2e4",
+        "position fen moves e2e4",
         "position fen garbage",
-        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",                                // no kings
+        "position fen 8/8/8/8 w - - 0 1",
+        "position fen 8/8/8/8/8/8/8/8 w - - 0 1",                                 // no kings
         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1",  // no side to move
         "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", // nine files
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 e2e4",
+        "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 7 moves e2e4",
         "position fen 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1",                         // king can be taken
+        "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1",
+        "position fen 4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1 moves e2e3",  // and no move can mend that
         "position fen 4k3/8/8/8/8/8/8/4K3",                                       // no side to move
     };
     engine.send(std::string("position startpos moves ") + ScholarMoves);
+    const std::string before = fenAfter("", splitTokens(ScholarMoves));
     for (const char* line : lines) {
         engine.send(line);
-        EXPECT_TRUE(hasInfoString(linesBeforeReady())) << line;
-        EXPECT_EQ(search("", "go depth 2"), ScholarMate) << "after " << line;
+        const std::vector<std::string> out = linesBeforeReady();
+        ASSERT_EQ(out.size(), 1u) << line;
+        EXPECT_EQ(out[0].rfind("info string ", 0), 0u) << line << ": " << out[0];
+        EXPECT_EQ(currentFen(), before) << "after " << line;
     }
+    EXPECT_EQ(search("", "go depth 2"), ScholarMate);
 }
 
 TEST_F(Protocol, SetoptionNeverBreaksTheEngine) {
@@ -172,11 +250,15 @@ TEST_F(Protocol, IsreadyDuringASearchIsAnsweredAtOnce) {
     EXPECT_TRUE(legalAfter("", {}, bestMove(PromptMs)));
 }
 
+// Nothing after "quit" is read: the isready behind it gets no answer.
 TEST_F(Protocol, QuitDuringASearchEndsTheProcess) {
     engine.send("position startpos");
     engine.send("go infinite");
     engine.readFor(HoldMs / 3);
-    engine.send("quit");
+    engine.sendRaw("quit\nisready\n");
+    std::vector<std::string> seen;
+    EXPECT_FALSE(engine.waitFor("readyok", PromptMs, &seen));
+    EXPECT_LE(countStartingWith(seen, "bestmove"), 1u);
     expectCleanExit(PromptMs);
 }
 
@@ -293,13 +375,19 @@ TEST_F(Protocol, LongGameHistory) {
 }
 
 TEST_F(Protocol, QuitEndsWithCodeZero) {
-    engine.send("quit");
+    engine.sendRaw("quit\nisready\n");
+    EXPECT_FALSE(engine.waitFor("readyok", AnswerMs)) << "a command after quit was answered";
     expectCleanExit(AnswerMs);
 }
 
+// The last line counts even without its line feed; then the input ends and
+// so does the engine.
 TEST_F(Protocol, EndOfInputEndsWithCodeZero) {
-    engine.send("position startpos moves e2e4");
+    engine.sendRaw("position startpos moves e2e4\nd");
     engine.closeInput();
+    const auto fen = engine.waitFor("Fen: ", AnswerMs);
+    ASSERT_TRUE(fen) << "the unterminated last line was not read";
+    EXPECT_EQ(fen->substr(5), fenAfter("", {"e2e4"}));
     expectCleanExit(AnswerMs);
 }
 

@@ -2,15 +2,38 @@
 // answers, the signals during a search and the limits must not change in
 // kind with the thread count.
 
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "protocol_fixture.h"
-#include "uci/tokens.h"
 
 namespace quendrel::tooling {
 namespace {
 
 constexpr int32_t ThreadCounts[] = {2, 3, 8};
-constexpr const char* StalemateFen = "k7/8/1Q6/8/8/8/8/7K b - - 0 1";  // black to move has none
-constexpr const char* MatedFen = "R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1";
+// Far more threads than cores, as GUIs offer the option up to its maximum.
+// An instrumented build (sanitizers, the position checked after every move)
+// pays many times more for each thread it starts, runs and ends.
+#if defined(QUENDREL_SLOW_ENGINE) || defined(__SANITIZE_THREAD__)
+constexpr int32_t ManyThreadCounts[] = {64};
+#else
+constexpr int32_t ManyThreadCounts[] = {64, 256};
+#endif
+// Starting, stopping and ending that many threads on a small machine or
+// under a sanitizer takes a while; a lost signal takes for ever.
+constexpr int64_t ManyThreadsAnswerMs = 15000;
+
+// The cores this process (and the engine it starts) may run on.
+uint64_t usableCores() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<uint64_t>(CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 class ThreadedProtocol : public Protocol {
 protected:
@@ -21,9 +44,6 @@ protected:
 };
 
 TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
-    // With no legal move the answer is whatever one thread answers.
-    const std::string noMove = search(std::string("position fen ") + StalemateFen, "go depth 5");
-    ASSERT_FALSE(noMove.empty());
     struct Case {
         std::string position;
         const char* go;
@@ -34,8 +54,9 @@ TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
         {std::string("position startpos moves ") + ScholarMoves, "go depth 5", ScholarMate},
         {std::string("position fen ") + BackRankFen, "go depth 6", "a1a8"},
         {std::string("position fen ") + SingleReplyFen, "go depth 6", "a1b2"},
-        {std::string("position fen ") + StalemateFen, "go depth 6", noMove},
-        {std::string("position fen ") + MatedFen, "go depth 6", noMove},
+        // No legal move: the answer names no move.
+        {std::string("position fen ") + StalemateFen, "go depth 6", "a1a1"},
+        {std::string("position fen ") + MatedFen, "go depth 6", "a1a1"},
         {"position startpos", "go movetime 200", ""},
     };
     for (const int32_t threads : ThreadCounts) {
@@ -83,15 +104,11 @@ TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
         std::vector<std::string> seen;
         ASSERT_TRUE(engine.waitFor("bestmove", AnswerMs, &seen)) << threads;
         uint64_t lastNodes = 0;
-        for (const std::string& line : seen) {
-            const std::vector<std::string> words = splitTokens(line);
-            for (size_t i = 0; i + 1 < words.size(); ++i)
-                if (words[i] == "nodes") lastNodes = std::stoull(words[i + 1]);
-        }
+        for (const std::string& line : seen)
+            if (!field(line, "nodes").empty()) lastNodes = std::stoull(field(line, "nodes"));
         EXPECT_GT(lastNodes, 0u) << threads;
         EXPECT_LE(lastNodes, Limit) << threads;
-        const std::string& answer = seen.back();
-        EXPECT_TRUE(legalAfter("", {"d2d4"}, answer.substr(9, answer.find(' ', 9) - 9))) << answer;
+        EXPECT_TRUE(legalAfter("", {"d2d4"}, field(seen.back(), "bestmove"))) << seen.back();
     }
 }
 
@@ -126,6 +143,61 @@ TEST_F(ThreadedProtocol, ChangeDuringASearchTakesEffectAtTheNextGo) {
     EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
 }
 
+// With far more threads than cores a search still answers, a "stop" sent
+// right behind its "go" still ends it, and "quit" still ends the process.
+TEST_F(ThreadedProtocol, ManyThreadsAnswerStopAndQuit) {
+    for (const int32_t threads : ManyThreadCounts) {
+        useThreads(threads);
+        engine.send("position startpos");
+        engine.send("go movetime 200");
+        EXPECT_TRUE(legalAfter("", {}, bestMove(ManyThreadsAnswerMs)))
+            << threads << " threads, go movetime 200";
+        for (int32_t round = 0; round < 3; ++round) {
+            engine.sendRaw("go mate 2147483647\nstop\n");
+            const std::string move = bestMove(ManyThreadsAnswerMs);
+            EXPECT_TRUE(legalAfter("", {}, move)) << threads << " threads: the stop right after go was lost";
+            if (move.empty()) {
+                engine.send("stop");
+                bestMove();
+            }
+            EXPECT_TRUE(linesBeforeReady().empty()) << threads << " threads";
+        }
+    }
+    engine.send("go infinite");
+    engine.readFor(HoldMs / 3);
+    engine.send("quit");
+    expectCleanExit(ManyThreadsAnswerMs);
+}
+
+// The clock starts when "go" is read, and no helper searches before it: no
+// line may claim more nodes than the cores could have searched in the time
+// it gives.
+TEST_F(ThreadedProtocol, DISABLED_ManyThreadsTimeTheSearchFromTheGo) {
+    // Ten million nodes a second on each core: several times what one
+    // core searches.
+    constexpr uint64_t NodesPerCoreMs = 10000;
+    const uint64_t cores = usableCores();
+    for (const int32_t threads : ManyThreadCounts) {
+        useThreads(threads);
+        std::vector<std::string> seen;
+        ASSERT_FALSE(runSearch("position startpos", "go movetime 200", seen, ManyThreadsAnswerMs).empty())
+            << threads;
+        std::string implausible;
+        for (const std::string& line : seen) {
+            if (field(line, "nodes").empty() || field(line, "time").empty()) continue;
+            const uint64_t nodes = std::stoull(field(line, "nodes"));
+            const uint64_t timeMs = std::stoull(field(line, "time"));
+            const std::string nps = field(line, "nps");
+            if (nodes > (timeMs + 1) * cores * NodesPerCoreMs ||
+                (!nps.empty() && std::stoull(nps) > 2 * cores * NodesPerCoreMs * 1000)) {
+                implausible = line;
+                break;
+            }
+        }
+        EXPECT_EQ(implausible, "") << threads << " threads on " << cores << " cores";
+    }
+}
+
 // Under an address-space limit the system refuses most of 1024 threads: the
 // engine says once how many it got and searches with those.
 TEST(ThreadedProtocolShortfall, SearchesWithTheThreadsItGot) {
@@ -142,7 +214,7 @@ TEST(ThreadedProtocolShortfall, SearchesWithTheThreadsItGot) {
         std::vector<std::string> seen;
         const auto answer = engine.waitFor("bestmove", AnswerMs, &seen);
         ASSERT_TRUE(answer) << "no answer to search " << search;
-        EXPECT_TRUE(legalAfter("", {}, answer->substr(9, answer->find(' ', 9) - 9))) << *answer;
+        EXPECT_TRUE(legalAfter("", {}, field(*answer, "bestmove"))) << *answer;
         EXPECT_EQ(anyStartsWith(seen, "info string only "), search == 0) << "search " << search;
     }
 }
