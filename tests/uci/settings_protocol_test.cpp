@@ -11,8 +11,6 @@
 
 namespace quendrel::tooling {
 namespace {
-
-
 // The first line of the reply to "uci".
 constexpr const char* IdNameLine = "id name Quendrel v2.20 x64";
 
@@ -27,7 +25,6 @@ constexpr const char* QueenDownRepetition = " moves g1h1 g8h8 h1g1 h8g8";
 
 // A quiet middlegame where several moves are close in value.
 constexpr const char* TarraschFen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8";
-
 
 // "cp 12", "mate -3": the score of an info line, "" when it has none.
 std::string scoreOf(const std::string& line) {
