@@ -11,6 +11,7 @@
 
 namespace quendrel::tooling {
 namespace {
+
 // The first line of the reply to "uci".
 constexpr const char* IdNameLine = "id name Quendrel v2.20 x64";
 
