@@ -478,7 +478,8 @@ function describePoint(index) {
   if (!point) return "";
   const n = point.node;
   const move = n.san ? Math.floor((n.ply + 1) / 2) + (n.ply % 2 === 1 ? ". " : "… ") + n.san : "start";
-  const value = point.text === null ? "not evaluated" : point.text.replace(/^(\d)/, "+$1").replace("+0.00", "0.00");
+  const end = T.gameEnd(ctrl.tree, point.path);
+  const value = end ? end.text.toLowerCase() : point.text === null ? "not evaluated" : point.text.replace(/^(\d)/, "+$1").replace("+0.00", "0.00");
   return move + "  " + value + (n.review && n.review.text ? " · " + n.review.text : "");
 }
 

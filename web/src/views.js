@@ -152,7 +152,7 @@ export function renderEvalBar(bar, node, { end, show, whiteAtBottom }) {
     const best = sortedLines(node)[0];
     if (best) {
       share = whiteShare(best);
-      text = scoreText(best).replace(/^\+/, "");
+      text = barText(best);
       title = scoreText(best) + (best.wdl ? " · " + wdlText(best) : "");
     }
   }
@@ -163,4 +163,11 @@ export function renderEvalBar(bar, node, { end, show, whiteAtBottom }) {
   label.textContent = text;
   bar.title = title;
   bar.dataset.share = share.toFixed(3);
+}
+
+// The bar is narrow: one decimal, none from ten pawns on, mates as #N.
+function barText(line) {
+  if (line.mate !== undefined) return scoreText(line);
+  const pawns = Math.abs(line.cp) / 100;
+  return (line.cp < 0 ? "-" : "") + (pawns >= 10 ? Math.round(pawns) : pawns.toFixed(1));
 }

@@ -129,10 +129,18 @@ function dialogue(page, script) {
 // ---- the page as a person uses it ----
 
 async function clickSquare(page, square) {
-  const element = await page.$(`#board rect[data-square="${square}"]`);
-  check(element, "no square " + square + " on the board");
-  const box = await element.boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  // The board redraws its squares when it turns or resizes: look again
+  // until the square found is still on the page.
+  for (let attempt = 0; attempt < 20; ++attempt) {
+    const element = await page.$(`#board rect[data-square="${square}"]`);
+    const box = element && (await element.boundingBox());
+    if (box) {
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      return;
+    }
+    await pause(100);
+  }
+  throw new Error("no square " + square + " on the board");
 }
 
 async function playClicks(page, uci) {
