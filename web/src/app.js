@@ -41,6 +41,27 @@ const TimeControls = {
 };
 const CheckMarker = { class: "marker-check", slice: "markerSquare" };
 
+// The board package draws its promotion choices from the centre of the
+// promotion square, half a square off its file; this one covers the file
+// itself, from the promotion square towards the middle of the board.
+class AlignedPromotionDialog extends PromotionDialog {
+  redrawDialog() {
+    const view = this.chessboard.view;
+    const squareToPoint = view.squareToPoint;
+    view.squareToPoint = (square) => {
+      const point = squareToPoint.call(view, square);
+      const rank = Number(square[1]);
+      const fromBottom = this.chessboard.getOrientation() === COLOR.white ? rank < 5 : rank >= 5;
+      return { x: point.x - view.squareWidth / 2, y: point.y - view.squareHeight / 2 + (fromBottom ? view.squareHeight : 0) };
+    };
+    try {
+      super.redrawDialog();
+    } finally {
+      view.squareToPoint = squareToPoint;
+    }
+  }
+}
+
 const $ = (id) => document.getElementById(id);
 
 // ---- the state the controller owns ----
@@ -486,7 +507,8 @@ function describePoint(index) {
 function renderButtons() {
   const ready = Boolean(session && session.ready);
   $("analyse").disabled = !ready || ctrl.analysing || Boolean(ctrl.review);
-  $("stop").disabled = !ctrl.analysing;
+  // Nothing runs in a finished position, so there is nothing to stop.
+  $("stop").disabled = !ctrl.analysing || Boolean(T.gameEnd(ctrl.tree, ctrl.path));
   $("review").disabled = !ready;
   $("review").textContent = ctrl.review ? "Stop review" : "Review game";
   $("takeback").disabled = ctrl.game.path.length <= ctrl.game.start.length;
@@ -923,7 +945,7 @@ function main() {
     orientation: ctrl.settings.orientation === "b" ? COLOR.black : COLOR.white,
     assetsUrl: "vendor/cm-chessboard/assets/",
     style: { pieces: { file: "pieces/staunty.svg" }, animationDuration: 150, borderType: "frame" },
-    extensions: [{ class: Markers }, { class: Arrows }, { class: PromotionDialog }],
+    extensions: [{ class: Markers }, { class: Arrows }, { class: AlignedPromotionDialog }],
   });
   graph = new EvalGraph($("graph"), $("graph-tip"), {
     onPick: (index) => graphPoints[index] && jump(graphPoints[index].path),

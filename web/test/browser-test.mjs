@@ -497,6 +497,24 @@ await step("FEN: completed, tidied, or refused in chess terms", async () => {
   }
 });
 
+await step("promotion by clicks: the choices cover the pawn's own file; the knight chosen is played", async () => {
+  const fen = "8/P6k/8/8/8/8/8/K7 w - - 0 1";
+  await loadFenOnPage(page, fen);
+  await waitFor(page, (f) => document.getElementById("fen").value === f, "the position " + fen, fen);
+  await playClicks(page, "a7a8");
+  await waitFor(page, () => document.querySelector("#board .promotion-dialog"), "the promotion dialog");
+  const [dialog, square] = await page.evaluate(() =>
+    [".promotion-dialog", 'rect[data-square="a8"]'].map((selector) => {
+      const box = document.querySelector("#board " + selector).getBoundingClientRect();
+      return { x: Math.round(box.x), y: Math.round(box.y) };
+    }),
+  );
+  check(dialog.x === square.x && dialog.y === square.y, "the dialog at " + JSON.stringify(dialog) + ", a8 at " + JSON.stringify(square));
+  const knight = await (await page.$('#board rect.promotion-dialog-button[data-piece="wn"]')).boundingBox();
+  await page.mouse.click(knight.x + knight.width / 2, knight.y + knight.height / 2);
+  await waitFor(page, () => window.quendrelPage.node().san === "a8=N", "a8=N played");
+});
+
 await step("phone, 390×844: big touch targets; board, bar and lines on screen; the moves just below", async () => {
   const phone = await browser.newPage();
   await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
