@@ -521,6 +521,10 @@ await step("phone, 390×844: big touch targets; board, bar and lines on screen; 
   await phone.goto(url, { waitUntil: "load" });
   await engineReady(phone);
   await phone.click('[data-mode-tab="analyse"]');
+  // The stored game is the last one of the big page: a short game instead,
+  // shown from the top of the page.
+  await importOnPage(phone, "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6");
+  await phone.evaluate(() => window.scrollTo(0, 0));
   await phone.click("#analyse");
   await waitFor(phone, () => document.querySelectorAll("#lines li").length > 0, "lines on the phone");
   const boxes = await phone.evaluate(() => {
@@ -529,12 +533,14 @@ await step("phone, 390×844: big touch targets; board, bar and lines on screen; 
       .filter((e) => e.offsetParent !== null && !e.closest("details:not([open])"))
       .filter((e) => box(e).height < 44)
       .map((e) => e.id || e.className || e.textContent);
-    return { small, board: box(document.getElementById("board")).bottom, bar: box(document.getElementById("eval-bar")).bottom,
+    const coordinates = Math.min(...[...document.querySelectorAll("#board .coordinate")].map((e) => parseFloat(getComputedStyle(e).fontSize)));
+    return { small, coordinates, board: box(document.getElementById("board")).bottom, bar: box(document.getElementById("eval-bar")).bottom,
       lines: box(document.getElementById("lines")).bottom, moves: box(document.getElementById("moves")).top };
   });
   check(boxes.small.length === 0, "touch targets under 44 px: " + boxes.small.join(", "));
+  check(boxes.coordinates >= 12, "board coordinates of " + boxes.coordinates + " px");
   check(Math.max(boxes.board, boxes.bar, boxes.lines) <= 844, "board, bar or lines below the fold: " + JSON.stringify(boxes));
-  check(boxes.moves <= 844, "the move list starts below the fold: " + JSON.stringify(boxes));
+  check(boxes.moves <= 844 && boxes.moves >= boxes.lines, "the move list is not just below the lines: " + JSON.stringify(boxes));
   await phone.screenshot({ path: path.join(options.shots, "phone.png") });
   await phone.click("#stop");
   await phone.close();
