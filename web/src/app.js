@@ -403,11 +403,31 @@ function redrawEngine() {
   const n = node();
   const end = T.gameEnd(ctrl.tree, ctrl.path);
   const show = showEngine() && !end;
-  renderLines($("lines"), $("search-summary"), n, { onPlayLine: playLine, multiPv: ctrl.mode === "analyse" ? analysisLines() : 1, show });
+  renderLines($("lines"), $("search-summary"), n, {
+    onPlayLine: playLine,
+    onPreview: preview,
+    multiPv: ctrl.mode === "analyse" ? analysisLines() : 1,
+    show,
+  });
   renderEvalBar($("eval-bar"), n, { end, show: show || Boolean(n.review), whiteAtBottom: board.getOrientation() === COLOR.white });
   board.removeArrows();
   const best = show && ctrl.mode === "analyse" ? sortedLines(n)[0] : null;
   if (best) board.addArrow(ARROW_TYPE.info, best.pv[0].slice(0, 2), best.pv[0].slice(2, 4));
+}
+
+// A move of an engine line under the pointer: the board shows the position
+// after it until the pointer leaves (null), without changing the path.
+function preview(move) {
+  const n = node();
+  board.setPosition(move ? move.fen : n.fen, false);
+  board.removeArrows();
+  board.removeMarkers(MARKER_TYPE.square);
+  if (move) {
+    board.addMarker(MARKER_TYPE.square, move.uci.slice(0, 2));
+    board.addMarker(MARKER_TYPE.square, move.uci.slice(2, 4));
+  } else {
+    redraw();
+  }
 }
 
 function updateBoard(n, end) {

@@ -86,7 +86,7 @@ export function lineMoves(fen, pv) {
     } catch {
       break;
     }
-    moves.push({ uci: word, san: move.san, color: move.color, number: Number(move.before.split(" ")[5]) });
+    moves.push({ uci: word, san: move.san, color: move.color, number: Number(move.before.split(" ")[5]), fen: move.after });
   }
   return moves;
 }

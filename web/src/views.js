@@ -102,7 +102,7 @@ function variationLine(first, firstPath, moveButton, depth) {
 
 // ---- the engine lines of the current node ----
 
-export function renderLines(container, summary, node, { onPlayLine, multiPv, show }) {
+export function renderLines(container, summary, node, { onPlayLine, onPreview, multiPv, show }) {
   const lines = show ? sortedLines(node).slice(0, multiPv) : [];
   container.replaceChildren(
     ...lines.map((line) => {
@@ -116,6 +116,8 @@ export function renderLines(container, summary, node, { onPlayLine, multiPv, sho
         button.type = "button";
         button.title = "play the line to here";
         button.addEventListener("click", () => onPlayLine(line.pv.slice(0, i + 1)));
+        button.addEventListener("mouseenter", () => onPreview(move));
+        button.addEventListener("mouseleave", () => onPreview(null));
         item.append(button);
       });
       return item;

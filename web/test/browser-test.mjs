@@ -383,6 +383,20 @@ await step("analysis: lines of the position shown, sorted, cleared when the posi
   });
   check(mainline === 16, "the game lost moves: its main line has " + mainline + " plies");
   check(await page.$("#moves .variations button.move.current"), "the variation is not in the move list");
+  // A move of a line under the pointer shows its position; away, the board's own.
+  await page.click("#stop");
+  await waitFor(page, () => document.querySelectorAll("#lines li .pv-move").length >= 2, "a line to preview");
+  const shownFen = (await pageState(page)).fen;
+  const [firstSan, secondSan] = await page.$$eval("#lines li:first-child .pv-move", (buttons) => buttons.slice(0, 2).map((b) => b.textContent));
+  const previewed = new Chess(shownFen);
+  previewed.move(firstSan);
+  previewed.move(secondSan);
+  await (await page.$$("#lines li:first-child .pv-move"))[1].hover();
+  await boardShows(page, previewed.fen());
+  check((await pageState(page)).fen === shownFen, "a preview changed the position");
+  await page.mouse.move(5, 5);
+  await boardShows(page, shownFen);
+  await page.click("#analyse");
   // A click on a move of an engine line plays the line to there.
   await waitFor(page, () => document.querySelectorAll("#lines li .pv-move").length >= 2, "a line of two moves");
   // (In one step inside the page: the lines are redrawn as the engine reports.)
@@ -418,6 +432,12 @@ await step("PGN: headers, variations and comments survive an export and an impor
   await importOnPage(page, exported);
   const again = await page.evaluate(() => window.quendrelPage.currentPgn());
   check(again === exported, "a second round trip changed the PGN:\n" + exported + "\n---\n" + again);
+  // The same game from a file.
+  const file = path.join(os.tmpdir(), "quendrel-test-game.pgn");
+  fs.writeFileSync(file, pgn.replace('"Ann"', '"Ann from a file"'));
+  await (await page.$("#pgn-file")).uploadFile(file);
+  await waitFor(page, () => window.quendrelPage.ctrl.headers.White === "Ann from a file", "the game from the file");
+  fs.rmSync(file);
   await importOnPage(page, "1. e4 e5 2. Ke3 Nc6");
   check(/2\. Ke3 is not a legal move/.test(await text(page, "#problem")), "no message for an illegal PGN move");
 });
