@@ -56,7 +56,9 @@ function writeMove(node, tokens, forceNumber, evals) {
   if (node.review && node.review.nag && !nags.includes(node.review.nag)) nags.push(node.review.nag);
   tokens.push([text + node.san, ...nags.map((nag) => "$" + nag)].join(" "));
   const parts = [];
-  if (evals && node.review && node.review.eval) parts.push(`[%eval ${node.review.eval}]`);
+  // The review's evaluation, else one read from an imported PGN.
+  const evalText = node.review && node.review.eval ? node.review.eval : node.pgnEval;
+  if (evals && evalText) parts.push(`[%eval ${evalText}]`);
   if (node.review && node.review.text) parts.push(node.review.text);
   if (node.comment) parts.push(node.comment);
   if (parts.length > 0) tokens.push(commentToken(parts.join(" ")));

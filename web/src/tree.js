@@ -185,6 +185,7 @@ export function serialise(node) {
   const out = { id: node.id, ply: node.ply, fen: node.fen, uci: node.uci, san: node.san, check: node.check };
   if (node.comment) out.comment = node.comment;
   if (node.nags) out.nags = node.nags;
+  if (node.pgnEval) out.pgnEval = node.pgnEval;
   if (node.review) out.review = node.review;
   if (node.eval) out.eval = { depth: node.eval.depth, lines: node.eval.lines.slice(0, 1) };
   out.children = node.children.map(serialise);

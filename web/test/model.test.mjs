@@ -122,6 +122,11 @@ test("PGN: headers, variations, comments and NAGs round trip; errors name the mo
   assert.match(out.replace(/\s+/g, " "), /1\. e4 \{ the king's pawn \} e5 \(1\.\.\. c5 2\. Nf3 \(2\. c3 d5\) 2\.\.\. d6 \$1\) 2\. Nf3/);
   const again = importPgn(out);
   assert.equal(exportPgn(again.tree, again.headers), out, "a second round trip changes nothing");
+  // Evaluations read from a PGN are written out again, and kept in storage.
+  const withEvals = importPgn("1. e4 { [%eval 0.31] good } e5 { [%eval #-3] } *");
+  assert.match(exportPgn(withEvals.tree, {}).replace(/\s+/g, " "), /1\. e4 \{ \[%eval 0\.31\] good \} e5 \{ \[%eval #-3\] \}/);
+  const stored = T.deserialise(JSON.parse(JSON.stringify(T.serialise(withEvals.tree))));
+  assert.equal(exportPgn(stored, {}), exportPgn(withEvals.tree, {}));
   // A game from a set-up position.
   const fromFen = importPgn('[FEN "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"]\n\n1... Kd7 2. e4 *');
   assert.match(exportPgn(fromFen.tree, {}), /\[SetUp "1"\][\s\S]*1\.\.\. Kd7 2\. e4 \*/);
