@@ -55,8 +55,11 @@ constexpr OptionSpec Options[] = {
     {"Clear Hash", OptionType::Button, 0, 0, 0, [](EngineContext& ctx, int32_t) { clearSearchMemory(ctx); },
      noValue},
     {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    // The browser build without pthreads has one thread: no Threads to offer.
     {"Threads", OptionType::Spin, 1, 1, MaxThreads, [](EngineContext&, int32_t v) { options.threads = v; },
      [] { return options.threads; }},
+#endif
     {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](EngineContext&, int32_t v) { options.multiPv = v; },
      [] { return options.multiPv; }},
     {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,

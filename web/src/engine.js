@@ -3,18 +3,22 @@
 // shared queue of line-queue.js (loaded by the page before this module), so
 // that they reach the engine while it searches.
 
-// What this browser lacks for the engine, or null when it has everything.
+// What keeps the engine from running here, as a sentence, or null when
+// nothing does.
 export function missingFeature() {
-  if (typeof WebAssembly !== "object") return "This browser does not run WebAssembly.";
-  if (typeof Worker !== "function") return "This browser does not run Web Workers.";
+  if (typeof WebAssembly !== "object") return "This browser does not run WebAssembly, which the engine is built in.";
+  if (typeof Worker !== "function") return "This browser does not run Web Workers, where the engine runs.";
   if (typeof SharedArrayBuffer !== "function" || !globalThis.crossOriginIsolated) {
+    const worker = "serviceWorker" in navigator
+      ? "and the service worker that would add them did not take over the page"
+      : "and this browser (or this mode of it, such as a private window) offers no service worker to add them";
     return (
-      "SharedArrayBuffer is not available: the page must be served with the headers " +
-      "Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp " +
-      "(tools/serve-web sends them)."
+      "The server sent this page without the headers Cross-Origin-Opener-Policy: same-origin and " +
+      "Cross-Origin-Embedder-Policy: require-corp, which the engine's shared memory needs, " + worker + ". " +
+      "This is the server's setup, not your browser: serve the site with tools/serve-web, or with those two headers."
     );
   }
-  if (typeof globalThis.LineQueue !== "object") return "line-queue.js did not load.";
+  if (typeof globalThis.LineQueue !== "object") return "The page's file line-queue.js did not load.";
   return null;
 }
 

@@ -16,6 +16,8 @@ export class EngineSession {
     this.readyWaiters = [];
     this.idleWaiters = [];
     this.infoStrings = [];
+    this.options = {}; // announced by the engine: name -> { type, default, min, max, vars }
+    this.name = "";
     this.ready = false;
     this.failed = false;
     this.startedAt = performance.now();
@@ -47,7 +49,12 @@ export class EngineSession {
 
   receive(line) {
     this.onTraffic(line);
-    if (line === "uciok" && !this.ready) {
+    if (!this.ready && line.startsWith("option name ")) {
+      const option = parseOption(line);
+      if (option) this.options[option.name] = option;
+    } else if (!this.ready && line.startsWith("id name ")) {
+      this.name = line.slice("id name ".length).trim();
+    } else if (line === "uciok" && !this.ready) {
       this.ready = true;
       clearTimeout(this.loadTimer);
       this.uciokMs = performance.now() - this.startedAt;
@@ -90,6 +97,13 @@ export class EngineSession {
     });
   }
 
+  // The option as the engine announced it (names compare without case), or
+  // undefined.
+  option(name) {
+    const key = Object.keys(this.options).find((known) => known.toLowerCase() === name.toLowerCase());
+    return key === undefined ? undefined : this.options[key];
+  }
+
   setOption(name, value) {
     this.send("setoption name " + name + " value " + value);
   }
@@ -111,4 +125,22 @@ export class EngineSession {
     if (cancel) for (const search of this.searches) search.cancelled = true;
     this.send("stop");
   }
+}
+
+// "option name Hash type spin default 32 min 1 max 8192" as
+// { name, type, default, min, max, vars }. Names may hold spaces.
+export function parseOption(line) {
+  const match = /^option name (.+?) type (\w+)(.*)$/.exec(line.trim());
+  if (!match) return null;
+  const option = { name: match[1], type: match[2], vars: [] };
+  const rest = match[3].trim().split(/\s+/).filter(Boolean);
+  for (let i = 0; i < rest.length; ++i) {
+    const word = rest[i];
+    if (word === "default") option.default = rest[++i];
+    else if (word === "min") option.min = Number(rest[++i]);
+    else if (word === "max") option.max = Number(rest[++i]);
+    else if (word === "var") option.vars.push(rest[++i]);
+  }
+  if (option.type === "spin") option.default = Number(option.default);
+  return option;
 }

@@ -4,7 +4,7 @@
 // directly, and checks the worker's bench against the native build's.
 //
 //   node web/test/browser-test.mjs --site build-web/site --native build/quendrel
-//       [--chromium /usr/bin/chromium] [--bench-depth N] [--screenshot FILE]
+//       [--chromium /usr/bin/chromium] [--bench-depth N] [--shots DIR]
 //
 // Without --bench-depth the full bench runs and must give the engine's
 // signature; with it, both builds run that depth and must agree.
@@ -19,7 +19,6 @@ import { Chess } from "chess.js";
 
 const BenchSignature = 10239675;
 const StepTimeoutMs = 60000;
-const MovesToPlay = 3;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -29,7 +28,7 @@ const { values: options } = parseArgs({
     native: { type: "string", default: path.join(root, "build", "quendrel") },
     chromium: { type: "string", default: "/usr/bin/chromium" },
     "bench-depth": { type: "string" },
-    screenshot: { type: "string", default: path.join(root, "build-web", "screenshot.png") },
+    shots: { type: "string", default: path.join(root, "build", "web-shots") },
   },
 });
 
@@ -62,9 +61,9 @@ function legalIn(fen, word) {
 
 // ---- the server ----
 
-function startServer(site) {
+function startServer(site, extra = []) {
   return new Promise((resolve, reject) => {
-    const server = spawn("python3", [path.join(root, "tools", "serve-web"), site, "--port", "0"], {
+    const server = spawn("python3", [path.join(root, "tools", "serve-web"), site, "--port", "0", ...extra], {
       stdio: ["ignore", "pipe", "inherit"],
     });
     server.stdout.setEncoding("utf8");
@@ -130,22 +129,40 @@ function dialogue(page, script) {
 // ---- the page as a person uses it ----
 
 async function clickSquare(page, square) {
-  const element = await page.$(`#board rect[data-square="${square}"]`);
-  check(element, "no square " + square + " on the board");
-  const box = await element.boundingBox();
-  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+  // The board redraws its squares when it turns or resizes: look again
+  // until the square found is still on the page.
+  for (let attempt = 0; attempt < 20; ++attempt) {
+    const element = await page.$(`#board rect[data-square="${square}"]`);
+    const box = element && (await element.boundingBox());
+    if (box) {
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      return;
+    }
+    await pause(100);
+  }
+  throw new Error("no square " + square + " on the board");
 }
 
+async function playClicks(page, uci) {
+  await clickSquare(page, uci.slice(0, 2));
+  await clickSquare(page, uci.slice(2, 4));
+}
+
+// What the controller holds: the current node's FEN and path, the game's
+// path in Play, and the moves from the root to the current node.
 const pageState = (page) =>
   page.evaluate(() => {
-    const { game, page: state, fenAt } = window.quendrelPage;
+    const { ctrl, T } = window.quendrelPage;
+    const line = T.nodeList(ctrl.tree, ctrl.path);
     return {
-      fen: fenAt(game.ply),
-      ply: game.ply,
-      moves: game.moves.map((move) => ({ uci: move.from + move.to + (move.promotion || ""), before: move.before })),
-      thinking: state.thinking !== null,
-      result: game.result,
-      log: state.log,
+      fen: line[line.length - 1].fen,
+      path: ctrl.path,
+      gamePath: ctrl.game.path,
+      ply: line.length - 1,
+      moves: line.slice(1).map((node, i) => ({ uci: node.uci, san: node.san, before: line[i].fen })),
+      thinking: ctrl.thinking !== null,
+      result: ctrl.game.resultText,
+      log: ctrl.log,
     };
   });
 
@@ -187,6 +204,58 @@ async function boardShows(page, fen) {
   });
 }
 
+// As waitFor, while the page may reload itself (its service worker does).
+async function waitThroughReloads(page, predicate, what) {
+  const deadline = Date.now() + StepTimeoutMs;
+  while (Date.now() < deadline) {
+    try {
+      if (await page.evaluate(predicate)) return;
+    } catch {
+      // the page went away mid-check: ask the next one
+    }
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+  throw new Error("timed out waiting for " + what);
+}
+
+const text = (page, selector) => page.$eval(selector, (e) => e.textContent);
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The engine lines shown, each as its SAN moves; every line must start with
+// a move legal in fen (a line of another position would not).
+async function shownLines(page) {
+  return page.$$eval("#lines li", (items) => items.map((item) => [...item.querySelectorAll(".pv-move")].map((b) => b.textContent)));
+}
+
+function linesFit(fen, lines) {
+  return lines.every((sans) => {
+    const chess = new Chess(fen);
+    try {
+      for (const san of sans) chess.move(san);
+      return true;
+    } catch {
+      return false;
+    }
+  });
+}
+
+async function importOnPage(page, pgn) {
+  await page.$eval("#pgn-box", (box) => { box.open = true; });
+  await page.$eval("#pgn-text", (area, value) => { area.value = value; }, pgn);
+  await page.click("#pgn-import");
+}
+
+async function loadFenOnPage(page, fen) {
+  await page.$eval("#problem", (box) => { box.hidden = true; });
+  await page.$eval("#fen", (input, value) => { input.value = value; }, fen);
+  await page.click("#load-fen");
+}
+
+async function shot(page, name) {
+  fs.mkdirSync(options.shots, { recursive: true });
+  await page.screenshot({ path: path.join(options.shots, name + ".png") });
+}
+
 // ---- the run ----
 
 const { server, url } = await startServer(options.site);
@@ -196,32 +265,46 @@ const browser = await puppeteer.launch({
   args: ["--no-sandbox", "--disable-dev-shm-usage"],
 });
 const page = await browser.newPage();
-await page.setViewport({ width: 1200, height: 820 });
+await page.setViewport({ width: 1200, height: 860 });
 const pageErrors = [];
 page.on("pageerror", (error) => pageErrors.push(error.message));
 
+const engineReady = (p) =>
+  waitFor(p, () => document.body.dataset.engine === "ready" || document.body.dataset.engine === "failed", "the engine");
+
 await step("the page loads and the engine answers uci", async () => {
   await page.goto(url, { waitUntil: "load" });
-  await waitFor(page, () => document.body.dataset.engine === "ready" || document.body.dataset.engine === "failed", "the engine");
-  const status = await page.$eval("#engine-status", (e) => e.textContent);
+  await engineReady(page);
+  const status = await text(page, "#engine-status");
   check((await page.evaluate(() => document.body.dataset.engine)) === "ready", "engine not ready: " + status);
-  const times = await page.evaluate(() => window.quendrelPage.page);
+  const times = await page.evaluate(() => window.quendrelPage.ctrl);
   report.push(`page load to first uciok: ${Math.round(times.uciokSinceNavigationMs)} ms ` +
     `(worker start to uciok ${Math.round(times.uciokMs)} ms)`);
+  // Only the options the engine announced are offered: the browser build
+  // has one thread, so no Threads control.
+  const announced = times.log.filter((line) => line.startsWith("option name "));
+  check(!announced.some((line) => / Threads type spin .* max (?!1$)\d+/.test(line)), "the browser build offers Threads: " + announced);
+  check(!(await page.$("#threads")), "the page offers a Threads control");
+  const level = announced.some((line) => line.startsWith("option name UCI_Elo "));
+  check((await page.$eval("#level-label", (e) => !e.hidden)) === level, "the level selector does not follow UCI_Elo");
+  if (!level) report.push("the engine announces no UCI_Elo: the level selector is hidden");
 });
 
-await step(`playing ${MovesToPlay} moves as White, each engine answer legal on the page's board`, async () => {
+const MovesToPlay = 3;
+await step(`a game by clicks: ${MovesToPlay} moves as White, each answer legal, then a takeback`, async () => {
+  await page.click('[data-mode-tab="play"]');
+  await page.click("#new-game");
   for (let n = 0; n < MovesToPlay; ++n) {
     const before = await pageState(page);
     check(!before.thinking && !before.result, "the page is not waiting for a move: " + JSON.stringify(before.result));
-    // The first legal move of a fixed preference list, else any legal move.
     const legal = new Chess(before.fen).moves({ verbose: true });
     const preferred = ["e2e4", "g1f3", "f1c4", "d2d4", "b1c3"];
     const move = legal.find((m) => preferred.includes(m.from + m.to)) ?? legal[0];
-    await clickSquare(page, move.from);
-    await clickSquare(page, move.to);
-    await waitFor(page, (ply) => window.quendrelPage.game.ply >= ply + 2 && window.quendrelPage.page.thinking === null,
-      "the engine's answer", before.ply);
+    await playClicks(page, move.from + move.to);
+    await waitFor(page, (ply) => {
+      const { ctrl, T } = window.quendrelPage;
+      return T.nodeList(ctrl.tree, ctrl.path).length - 1 >= ply + 2 && ctrl.thinking === null;
+    }, "the engine's answer", before.ply);
     const after = await pageState(page);
     check(after.moves[before.ply].uci === move.from + move.to, "the page did not play " + move.from + move.to);
     const answer = after.moves[before.ply + 1];
@@ -229,86 +312,258 @@ await step(`playing ${MovesToPlay} moves as White, each engine answer legal on t
     check(bestmoves.at(-1)?.split(" ")[1] === answer.uci, "page move " + answer.uci + " is not the engine's " + bestmoves.at(-1));
     check(legalIn(answer.before, answer.uci), "engine answer " + answer.uci + " illegal in " + answer.before);
     await boardShows(page, after.fen);
+    // The engine's line was about the position before its move: it is not
+    // shown beside the position after it.
+    check(linesFit(after.fen, await shownLines(page)), "a line of the previous position is shown");
   }
-  const lines = await page.$$eval("#lines li", (items) => items.map((item) => item.textContent));
-  check(lines.length > 0 && /[+-]\d+\.\d\d|#/.test(lines[0]), "no depth, score and PV shown: " + lines);
-});
-
-let advertisesMultiPv = false;
-await step("analysis shows PV lines; stop gives the bestmove", async () => {
-  advertisesMultiPv = (await page.evaluate(() => window.quendrelPage.page.log)).some((line) => /^option name MultiPV /.test(line));
-  await page.click('[data-mode-tab="analyse"]');
-  await page.select("#multipv", "3");
-  await page.click("#analyse");
-  const wanted = advertisesMultiPv ? 3 : 1;
-  await waitFor(page, (n) => document.querySelectorAll("#lines li").length >= n &&
-      [...document.querySelectorAll("#lines li")].every((li) => /d\d+/.test(li.textContent)), wanted + " PV lines", wanted);
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  const fen = (await pageState(page)).fen;
-  await page.click("#stop");
-  await waitFor(page, () => /^bestmove \S+/.test(document.getElementById("best-move").textContent), "the bestmove after stop");
-  const best = (await page.$eval("#best-move", (e) => e.textContent)).split(" ")[1];
-  check(legalIn(fen, best), "bestmove " + best + " is illegal in " + fen);
-  if (!advertisesMultiPv) report.push("the engine offers no MultiPV option yet: one analysis line checked");
-});
-
-await step("stepping through the game and the graph", async () => {
-  const state = await pageState(page);
-  await page.click("#first");
-  await boardShows(page, new Chess().fen());
-  await page.click("#forward");
-  await boardShows(page, new Chess(state.moves[0].before).fen());
-  await page.keyboard.press("ArrowRight");
-  await page.click("#last");
-  await boardShows(page, state.fen);
-  const scores = await page.evaluate(() => window.quendrelPage.game.scores.filter((s) => s !== undefined).length);
-  check(scores >= MovesToPlay, "the graph has only " + scores + " scores");
-});
-
-await step("screenshot", async () => {
-  await page.screenshot({ path: options.screenshot });
-  report.push("screenshot: " + options.screenshot);
-});
-
-await step("playing Black on a clock: the engine opens and its clock runs down", async () => {
-  await page.click('[data-mode-tab="play"]');
-  await page.select("#colour", "b");
-  await page.select("#time-control", "clock-1-0");
-  await page.click("#new-game");
-  await waitFor(page, () => window.quendrelPage.game.ply === 1 && window.quendrelPage.page.thinking === null, "White's first move");
-  const state = await pageState(page);
-  check(legalIn(new Chess().fen(), state.moves[0].uci), "engine opening " + state.moves[0].uci + " illegal");
-  await waitFor(page, () => /^White 0:[0-5]\d$/.test(document.getElementById("clock-top").textContent) &&
-      document.getElementById("clock-bottom").classList.contains("running"), "White's clock below 1:00 and Black's running");
-  await page.select("#colour", "w");
-  await page.select("#time-control", "move-1");
-  await page.click("#new-game");
-  await page.click('[data-mode-tab="analyse"]');
-});
-
-await step("a bad FEN is refused with a message; a good one is loaded", async () => {
+  const rows = await page.$$eval("#moves > .index", (cells) => cells.map((c) => c.textContent));
+  check(rows.join(" ") === "1. 2. 3.", "the move list rows: " + rows);
   const before = await pageState(page);
-  await page.$eval("#fen", (input) => { input.value = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1"; });
-  await page.click("#load-fen");
-  await waitFor(page, () => !document.getElementById("problem").hidden, "the refusal");
-  check((await pageState(page)).fen === before.fen, "the position changed after a bad FEN");
-  // Sound for chess.js, refused by the engine: the side to move can take the king.
-  await page.$eval("#problem", (box) => { box.hidden = true; });
-  await page.$eval("#fen", (input) => { input.value = "4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1"; });
-  await page.click("#load-fen");
-  await waitFor(page, () => /engine refuses/.test(document.getElementById("problem").textContent) &&
-      !document.getElementById("problem").hidden, "the engine's refusal");
-  check((await pageState(page)).fen === before.fen, "the position changed after a FEN the engine refused");
-  const good = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
-  await page.$eval("#fen", (input, fen) => { input.value = fen; }, good);
-  await page.click("#load-fen");
-  await boardShows(page, good);
+  await page.click("#takeback");
+  const after = await pageState(page);
+  check(after.ply === before.ply - 2 && after.fen === before.moves[before.ply - 2].before,
+    "the takeback did not go back to before the person's last move: ply " + after.ply);
+  await boardShows(page, after.fen);
+  check((await page.$$("#moves button.move")).length === before.ply - 2, "taken-back moves still listed");
+  await shot(page, "play");
+});
+
+await step("a finished game in Play: mate is recognised and written in the move list", async () => {
+  // Fool's mate: the engine plays Black, the person walks into it.
+  await page.evaluate(() => {
+    const { ctrl, T } = window.quendrelPage;
+    ctrl.tree = T.createTree("rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2");
+    ctrl.path = "";
+  });
+  await page.click('[data-mode-tab="analyse"]');
+  await page.click('[data-mode-tab="play"]');
+  await page.select("#colour", "w");
+  // Black (the engine) to move and mate in one.
+  await waitFor(page, () => /wins by checkmate/.test(document.getElementById("status-line").textContent), "the mate", null);
+  const state = await pageState(page);
+  check(state.moves.at(-1).san === "Qh4#", "the engine did not mate: " + state.moves.at(-1).san);
+  check(/0-1/.test(await text(page, "#moves .result")), "no 0-1 in the move list");
+  check(await page.$("#board .marker-check"), "no check highlight on the mated king");
+});
+
+await step("analysis: lines of the position shown, sorted, cleared when the position changes; a variation kept", async () => {
+  await page.click('[data-mode-tab="analyse"]');
+  const game = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O";
+  await importOnPage(page, game);
   await page.click("#analyse");
-  await waitFor(page, () => document.querySelectorAll("#lines li").length > 0, "analysis of the loaded position");
+  const advertisesMultiPv = (await pageState(page)).log.some((line) => /^option name MultiPV /.test(line));
+  const wanted = advertisesMultiPv ? 3 : 1;
+  await waitFor(page, (n) => document.querySelectorAll("#lines li").length >= n, wanted + " lines", wanted);
+  // Step back while it thinks: the lines shown are always of the board's position.
+  for (let i = 0; i < 4; ++i) {
+    await page.keyboard.press("ArrowLeft");
+    const state = await pageState(page);
+    check(linesFit(state.fen, await shownLines(page)), "a stale line after stepping back to ply " + state.ply);
+  }
+  await waitFor(page, () => document.querySelectorAll("#lines li").length > 0, "lines for the earlier position");
+  const scores = await page.$$eval("#lines li .score", (items) => items.map((item) => item.textContent));
+  const side = (await pageState(page)).fen.split(" ")[1];
+  const values = scores.map((s) => (s.startsWith("#") ? (s.includes("-") ? -1e5 : 1e5) : Number(s) * 100) * (side === "w" ? 1 : -1));
+  check(values.every((v, i) => i === 0 || values[i - 1] >= v), "lines not sorted best first: " + scores);
+  check(await page.$("#board .arrow"), "no arrow for the best move");
+  // A different move at an earlier point starts a variation; the game stays.
+  const before = await pageState(page);
+  const legal = new Chess(before.fen).moves({ verbose: true });
+  const played = before.path.length / 2;
+  const next = (await page.evaluate(() => {
+    const { node } = window.quendrelPage;
+    return node().children[0].uci;
+  }));
+  const other = legal.find((m) => m.from + m.to !== next && !m.promotion);
+  await playClicks(page, other.from + other.to);
+  await waitFor(page, (n) => window.quendrelPage.ctrl.path.length / 2 === n + 1, "the variation move", played);
+  const mainline = await page.evaluate(() => {
+    const { ctrl, T } = window.quendrelPage;
+    return T.mainlinePath(ctrl.tree).length / 2;
+  });
+  check(mainline === 16, "the game lost moves: its main line has " + mainline + " plies");
+  check(await page.$("#moves .variations button.move.current"), "the variation is not in the move list");
+  // A move of a line under the pointer shows its position; away, the board's own.
   await page.click("#stop");
-  await waitFor(page, () => /^bestmove \S+/.test(document.getElementById("best-move").textContent), "the bestmove");
-  const best = (await page.$eval("#best-move", (e) => e.textContent)).split(" ")[1];
-  check(legalIn(good, best), "bestmove " + best + " is illegal in the loaded position");
+  await waitFor(page, () => document.querySelectorAll("#lines li .pv-move").length >= 2, "a line to preview");
+  const shownFen = (await pageState(page)).fen;
+  const [firstSan, secondSan] = await page.$$eval("#lines li:first-child .pv-move", (buttons) => buttons.slice(0, 2).map((b) => b.textContent));
+  const previewed = new Chess(shownFen);
+  previewed.move(firstSan);
+  previewed.move(secondSan);
+  await (await page.$$("#lines li:first-child .pv-move"))[1].hover();
+  await boardShows(page, previewed.fen());
+  check((await pageState(page)).fen === shownFen, "a preview changed the position");
+  await page.mouse.move(5, 5);
+  await boardShows(page, shownFen);
+  await page.click("#analyse");
+  // A click on a move of an engine line plays the line to there.
+  await waitFor(page, () => document.querySelectorAll("#lines li .pv-move").length >= 2, "a line of two moves");
+  // (In one step inside the page: the lines are redrawn as the engine reports.)
+  const target = await page.evaluate(() => {
+    const button = document.querySelectorAll("#lines li:first-child .pv-move")[1];
+    button.click();
+    return button.textContent;
+  });
+  const afterClick = await pageState(page);
+  check(afterClick.moves.at(-1).san === target, "clicking " + target + " in a line did not go there");
+  await page.click("#stop");
+  await shot(page, "analyse-variation");
+  // Kept across a reload.
+  const pathBefore = afterClick.path;
+  await page.evaluate(() => window.dispatchEvent(new Event("pagehide")));
+  await page.reload({ waitUntil: "load" });
+  await engineReady(page);
+  const reloaded = await pageState(page);
+  check(reloaded.path === pathBefore, "the game or its variation did not survive a reload");
+  check(await page.$("#moves .variations"), "no variation after the reload");
+});
+
+await step("PGN: headers, variations and comments survive an export and an import", async () => {
+  const pgn = [
+    '[Event "Club championship"]', '[White "Ann"]', '[Black "Bob"]', '[Result "1-0"]', "",
+    "1. e4 {the king's pawn} e5 (1... c5 2. Nf3 (2. c3) d6) 2. Nf3 Nc6 3. Bb5 $1 a6 1-0",
+  ].join("\n");
+  await importOnPage(page, pgn);
+  const exported = await page.evaluate(() => window.quendrelPage.currentPgn());
+  for (const part of ['[White "Ann"]', "(1... c5 2. Nf3 (2. c3) 2... d6)", "{ the king's pawn }", "3. Bb5 $1 a6 1-0"]) {
+    check(exported.replace(/\s+/g, " ").includes(part), "export lacks " + part + ":\n" + exported);
+  }
+  await importOnPage(page, exported);
+  const again = await page.evaluate(() => window.quendrelPage.currentPgn());
+  check(again === exported, "a second round trip changed the PGN:\n" + exported + "\n---\n" + again);
+  // The same game from a file.
+  const file = path.join(os.tmpdir(), "quendrel-test-game.pgn");
+  fs.writeFileSync(file, pgn.replace('"Ann"', '"Ann from a file"'));
+  await (await page.$("#pgn-file")).uploadFile(file);
+  await waitFor(page, () => window.quendrelPage.ctrl.headers.White === "Ann from a file", "the game from the file");
+  fs.rmSync(file);
+  await importOnPage(page, "1. e4 e5 2. Ke3 Nc6");
+  check(/2\. Ke3 is not a legal move/.test(await text(page, "#problem")), "no message for an illegal PGN move");
+});
+
+await step("game review: the blunder of a short game is marked, with the better move and a summary", async () => {
+  await importOnPage(page, "1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6 4. Qxf7# 1-0");
+  await page.select("#review-depth", "depth 8");
+  await page.click("#review");
+  await waitFor(page, () => document.getElementById("review-progress").textContent === "review done", "the review");
+  const marked = await page.$$eval("#moves button.move.blunder", (buttons) => buttons.map((b) => b.textContent));
+  check(marked.includes("Nf6??"), "3... Nf6 not marked a blunder: " + marked);
+  const review = await page.evaluate(() => {
+    const { ctrl, T } = window.quendrelPage;
+    return T.nodeList(ctrl.tree, T.mainlinePath(ctrl.tree))[6].review;
+  });
+  check(review.better && review.better !== "Nf6", "no better move for Nf6: " + JSON.stringify(review));
+  const blacks = await page.$eval('#review-summary tr[data-side="b"]', (row) => [...row.cells].map((c) => c.textContent));
+  check(Number(blacks[3]) >= 1, "Black's summary has no blunder: " + blacks);
+  const exported = await page.evaluate(() => window.quendrelPage.currentPgn());
+  check(/Nf6 \$4 \{ \[%eval #?[-\d.]+\] Blunder\./.test(exported.replace(/\s+/g, " ")), "the export lacks the review: " + exported);
+  // The graph tells the value under the pointer.
+  const box = await (await page.$("#graph")).boundingBox();
+  await page.mouse.move(box.x + box.width - 10, box.y + box.height / 2);
+  check(/4\. Qxf7#/.test(await text(page, "#graph-tip")), "no hover value on the graph: " + (await text(page, "#graph-tip")));
+  await shot(page, "review");
+});
+
+await step("finished positions: said on the page, never sent to the engine, no null move shown", async () => {
+  const cases = [
+    ["7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", /stalemate/],
+    ["6k1/5ppp/8/8/8/8/5PPP/3r2K1 w - - 0 1", /Black wins by checkmate/],
+    ["8/8/4k3/8/8/3NK3/8/8 w - - 0 1", /neither side can mate/],
+    ["4k3/8/8/8/8/8/8/R3K3 w Q - 100 80", /fifty-move/],
+  ];
+  await page.click("#analyse");
+  for (const [fen, expected] of cases) {
+    await loadFenOnPage(page, fen);
+    await waitFor(page, (f) => document.getElementById("fen").value === f, "the position " + fen, fen);
+    const logBefore = (await pageState(page)).log.length;
+    await page.click("#analyse").catch(() => {});
+    await pause(300);
+    const status = await text(page, "#status-line");
+    check(expected.test(status), fen + ": the page says " + status);
+    const sent = (await pageState(page)).log.slice(logBefore);
+    check(!sent.some((line) => line.startsWith(">> go")), fen + ": the page asked the engine: " + sent);
+    const shown = await page.$$eval("#status-line, #lines, #best-move, #moves", (es) => es.map((e) => e.textContent).join(" "));
+    check(!/a1a1|0000|\(none\)/.test(shown), fen + ": a null move is shown: " + shown);
+    check((await page.$$("#lines li")).length === 0, fen + ": lines are shown");
+  }
+  // Threefold repetition, reached by moves.
+  await importOnPage(page, "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8");
+  check(/repetition/.test(await text(page, "#status-line")), "threefold repetition not recognised");
+  await page.click("#stop").catch(() => {});
+});
+
+await step("FEN: completed, tidied, or refused in chess terms", async () => {
+  const cases = [
+    ["4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", /castling KQkq dropped/],
+    ["r3k2r/8/8/8/8/8/8/R3K2R b KQkq", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", /move counters/],
+    ["4k3/8/8/8/8/PPP5/PPPPPPPP/4K3 w - - 0 1", null, /White has 11 pawns/],
+    ["4k3/8/8/8/8/8/8/P3K3 w - - 0 1", null, /pawn stands on the 1st rank/],
+    ["4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1", null, /Black is in check with White to move/],
+    ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", null, /seven ranks|7 ranks/],
+  ];
+  for (const [input, loaded, message] of cases) {
+    const before = (await pageState(page)).fen;
+    await loadFenOnPage(page, input);
+    if (loaded) {
+      await waitFor(page, (f) => document.getElementById("fen").value === f, "the FEN " + loaded, loaded);
+      check(message.test(await text(page, "#fen-note")), input + ": note " + (await text(page, "#fen-note")));
+    } else {
+      await waitFor(page, () => !document.getElementById("problem").hidden, "the refusal of " + input);
+      const said = await text(page, "#problem");
+      check(message.test(said), input + ": " + said);
+      check((await pageState(page)).fen === before, input + ": the position changed");
+    }
+  }
+});
+
+await step("promotion by clicks: the choices cover the pawn's own file; the knight chosen is played", async () => {
+  const fen = "8/P6k/8/8/8/8/8/K7 w - - 0 1";
+  await loadFenOnPage(page, fen);
+  await waitFor(page, (f) => document.getElementById("fen").value === f, "the position " + fen, fen);
+  await playClicks(page, "a7a8");
+  await waitFor(page, () => document.querySelector("#board .promotion-dialog"), "the promotion dialog");
+  const [dialog, square] = await page.evaluate(() =>
+    [".promotion-dialog", 'rect[data-square="a8"]'].map((selector) => {
+      const box = document.querySelector("#board " + selector).getBoundingClientRect();
+      return { x: Math.round(box.x), y: Math.round(box.y) };
+    }),
+  );
+  check(dialog.x === square.x && dialog.y === square.y, "the dialog at " + JSON.stringify(dialog) + ", a8 at " + JSON.stringify(square));
+  const knight = await (await page.$('#board rect.promotion-dialog-button[data-piece="wn"]')).boundingBox();
+  await page.mouse.click(knight.x + knight.width / 2, knight.y + knight.height / 2);
+  await waitFor(page, () => window.quendrelPage.node().san === "a8=N", "a8=N played");
+});
+
+await step("phone, 390×844: big touch targets; board, bar and lines on screen; the moves just below", async () => {
+  const phone = await browser.newPage();
+  await phone.setViewport({ width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+  await phone.goto(url, { waitUntil: "load" });
+  await engineReady(phone);
+  await phone.click('[data-mode-tab="analyse"]');
+  // The stored game is the last one of the big page: a short game instead,
+  // shown from the top of the page.
+  await importOnPage(phone, "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6");
+  await phone.evaluate(() => window.scrollTo(0, 0));
+  await phone.click("#analyse");
+  await waitFor(phone, () => document.querySelectorAll("#lines li").length > 0, "lines on the phone");
+  const boxes = await phone.evaluate(() => {
+    const box = (e) => e.getBoundingClientRect();
+    const small = [...document.querySelectorAll("button, select")]
+      .filter((e) => e.offsetParent !== null && !e.closest("details:not([open])"))
+      .filter((e) => box(e).height < 44)
+      .map((e) => e.id || e.className || e.textContent);
+    const coordinates = Math.min(...[...document.querySelectorAll("#board .coordinate")].map((e) => parseFloat(getComputedStyle(e).fontSize)));
+    return { small, coordinates, board: box(document.getElementById("board")).bottom, bar: box(document.getElementById("eval-bar")).bottom,
+      lines: box(document.getElementById("lines")).bottom, moves: box(document.getElementById("moves")).top };
+  });
+  check(boxes.small.length === 0, "touch targets under 44 px: " + boxes.small.join(", "));
+  check(boxes.coordinates >= 12, "board coordinates of " + boxes.coordinates + " px");
+  check(Math.max(boxes.board, boxes.bar, boxes.lines) <= 844, "board, bar or lines below the fold: " + JSON.stringify(boxes));
+  check(boxes.moves <= 844 && boxes.moves >= boxes.lines, "the move list is not just below the lines: " + JSON.stringify(boxes));
+  await phone.screenshot({ path: path.join(options.shots, "phone.png") });
+  await phone.click("#stop");
+  await phone.close();
 });
 
 await step("UCI over the worker: uci, isready during a search, stop, a bad FEN, Hash beyond the browser", async () => {
@@ -323,10 +578,12 @@ await step("UCI over the worker: uci, isready during a search, stop, a bad FEN, 
     ["setoption name Hash value 4096", "^info string "],
     ["setoption name Hash value 16", null],
     ["isready", "^readyok$"],
+    ["setoption name Threads value 4", null],
+    ["isready", "^readyok$"],
     ["quit", "^EXIT 0$"],
   ]);
   check(!error, error + " | " + (lines || []).join(" | "));
-  const [uci, , readyDuringSearch, stopped, badFen, , keptPosition, hugeHash, , afterResize] = results;
+  const [uci, , readyDuringSearch, stopped, badFen, , keptPosition, hugeHash, , afterResize, , afterThreads] = results;
   check(uci.since.some((line) => line.startsWith("id name ")), "no id name");
   check(uci.since.some((line) => line.startsWith("option name Hash ")), "no Hash option");
   check(!readyDuringSearch.since.some((line) => line.startsWith("bestmove")), "readyok came only after the search ended");
@@ -335,6 +592,7 @@ await step("UCI over the worker: uci, isready during a search, stop, a bad FEN, 
   check(legalIn(new Chess().fen(), keptPosition.line.split(" ")[1]), "position not kept after a bad FEN: " + keptPosition.line);
   check(/could not be allocated/.test(hugeHash.line), "a Hash beyond the browser's memory not refused: " + hugeHash.line);
   check(!afterResize.since.some((line) => line.startsWith("info string")), "Hash 16 refused: " + afterResize.since);
+  check(afterThreads.since.some((line) => line.startsWith("info string")), "Threads 4 accepted silently by a one-thread build");
 });
 
 await step("bench in the worker, nps against the native build on the same positions", async () => {
@@ -357,49 +615,96 @@ await step("no script errors on the page", async () => {
   check(pageErrors.length === 0, pageErrors.join(" | "));
 });
 
-// A browser without SharedArrayBuffer (the page served without isolation
-// headers) and an engine that cannot load both end in a message.
-async function failureMessage(pageUrl, intercept) {
-  const other = await browser.newPage();
-  if (intercept) {
-    await other.setRequestInterception(true);
-    other.on("request", (request) => intercept(request));
-  }
-  await other.goto(pageUrl, { waitUntil: "load" });
-  await other.waitForFunction(() => document.body.dataset.engine === "failed" && !document.getElementById("problem").hidden,
-    { timeout: StepTimeoutMs });
-  const text = await other.$eval("#problem", (e) => e.textContent);
-  await other.close();
-  return text;
-}
+// ---- hosting: a server that sends no isolation headers, then none at all ----
 
-await step("without cross-origin isolation the page says SharedArrayBuffer is missing", async () => {
-  const text = await failureMessage(url, async (request) => {
-    if (request.isNavigationRequest()) {
-      const response = await fetch(request.url());
-      request.respond({ status: 200, contentType: "text/html", body: await response.text() });
-    } else {
-      request.continue();
-    }
-  });
-  check(/SharedArrayBuffer/.test(text), "message: " + text);
+await step("a server without isolation headers: the service worker isolates the page; then offline", async () => {
+  const plain = await startServer(options.site, ["--no-isolation"]);
+  const context = await browser.createBrowserContext();
+  const other = await context.newPage();
+  await other.setViewport({ width: 1200, height: 860 });
+  try {
+    await other.goto(plain.url, { waitUntil: "load" });
+    await waitThroughReloads(other, () => document.body.dataset.engine === "ready" && window.crossOriginIsolated, "the isolated engine");
+    await waitFor(other, () => navigator.serviceWorker.controller !== null, "the service worker in control");
+    // Every file in the cache before the server goes.
+    await waitFor(other, async () => (await (await caches.open((await caches.keys())[0])).keys()).length > 20, "the cache");
+    plain.server.kill();
+    await new Promise((resolve) => plain.server.once("exit", resolve));
+    // A reload as the person makes it (puppeteer's own reload bypasses the
+    // service worker, as a forced reload does).
+    await Promise.all([other.waitForNavigation({ waitUntil: "load" }), other.evaluate(() => window.location.reload())]);
+    await waitFor(other, () => document.body.dataset.engine === "ready" || document.body.dataset.engine === "failed", "the engine offline");
+    check((await other.evaluate(() => document.body.dataset.engine)) === "ready", "offline: " + (await text(other, "#problem")));
+    // Play, analysis and review, with the server stopped.
+    await other.click('[data-mode-tab="play"]');
+    await other.click("#new-game");
+    await playClicks(other, "e2e4");
+    await waitFor(other, () => window.quendrelPage.ctrl.path.length === 4 && window.quendrelPage.ctrl.thinking === null, "an answer offline");
+    await other.click('[data-mode-tab="analyse"]');
+    await other.click("#analyse");
+    await waitFor(other, () => document.querySelectorAll("#lines li").length > 0, "analysis offline");
+    await other.click("#stop");
+    await other.select("#review-depth", "depth 8");
+    await other.click("#review");
+    await waitFor(other, () => document.getElementById("review-progress").textContent === "review done", "a review offline");
+    await other.screenshot({ path: path.join(options.shots, "offline.png") });
+  } finally {
+    plain.server.kill();
+    await context.close();
+  }
 });
 
-await step("an engine that cannot load gives a message, not a hang", async () => {
-  // The site with its WebAssembly file damaged, as by a broken upload.
+// ---- failures: each ends in a plain message ----
+
+async function failureMessage(pageUrl, { noServiceWorker = false } = {}) {
+  const context = await browser.createBrowserContext();
+  const other = await context.newPage();
+  if (noServiceWorker) await other.setBypassServiceWorker(true);
+  await other.goto(pageUrl, { waitUntil: "load" });
+  await waitThroughReloads(other, () => document.body.dataset.engine === "failed" && !document.getElementById("problem").hidden,
+    "the failure message");
+  const said = await other.$eval("#problem", (e) => e.textContent);
+  await context.close();
+  return said;
+}
+
+async function brokenSite(change, body) {
   const broken = fs.mkdtempSync(path.join(os.tmpdir(), "quendrel-broken-site-"));
   fs.cpSync(options.site, broken, { recursive: true });
-  fs.writeFileSync(path.join(broken, "quendrel.wasm"), "not WebAssembly");
+  change(broken);
   const brokenServer = await startServer(broken);
   try {
-    const started = Date.now();
-    const text = await failureMessage(brokenServer.url);
-    check(/failed|did not/.test(text), "message: " + text);
-    report.push(`a damaged engine reported in ${Date.now() - started} ms: ${text}`);
+    await body(brokenServer.url);
   } finally {
     brokenServer.server.kill();
     fs.rmSync(broken, { recursive: true, force: true });
   }
+}
+
+await step("failure messages: missing or damaged engine, no isolation anywhere, a page opened from disk", async () => {
+  const cases = [
+    ["quendrel.wasm missing", (dir) => fs.rmSync(path.join(dir, "quendrel.wasm")), /quendrel\.wasm was not found/],
+    ["quendrel.wasm damaged", (dir) => fs.writeFileSync(path.join(dir, "quendrel.wasm"), "not WebAssembly"),
+      /quendrel\.wasm is damaged/],
+    ["quendrel.js missing", (dir) => fs.rmSync(path.join(dir, "quendrel.js")), /quendrel\.js was not found/],
+  ];
+  for (const [name, change, expected] of cases) {
+    await brokenSite(change, async (siteUrl) => {
+      const said = await failureMessage(siteUrl);
+      check(expected.test(said), name + ": " + said);
+      report.push(name + ": " + said);
+    });
+  }
+  // No headers from the server, and no service worker to add them.
+  const plain = await startServer(options.site, ["--no-isolation"]);
+  try {
+    const said = await failureMessage(plain.url, { noServiceWorker: true });
+    check(/server sent this page without the headers/.test(said) && /server's setup/.test(said), "no isolation: " + said);
+  } finally {
+    plain.server.kill();
+  }
+  const said = await failureMessage("file://" + path.resolve(options.site, "index.html"));
+  check(/opened from a file on disk/.test(said), "file://: " + said);
 });
 
 await browser.close();

@@ -1,0 +1,193 @@
+// The page's model without a browser: the game tree, FEN checking, PGN in
+// and out, engine output on nodes and the review's marks. The modules are
+// imported from the built site (they import chess.js from its vendor/
+// folder), given by QUENDREL_SITE or build-web/site.
+//
+//   node --test web/test/model.test.mjs
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = process.env.QUENDREL_SITE || path.resolve(here, "..", "..", "build-web", "site");
+const load = (name) => import(pathToFileURL(path.join(site, name)).href);
+const T = await load("tree.js");
+const { checkFen } = await load("fen.js");
+const { exportPgn, importPgn } = await load("pgn.js");
+const { storeInfo, sortedLines, bestMoveKind, winningChances } = await load("evaluation.js");
+const { parseInfo } = await load("uci-info.js");
+const { reviewGame } = await load("review.js");
+
+const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+function play(tree, path, ...moves) {
+  for (const move of moves) {
+    const next = T.addNode(tree, path, move);
+    assert.notEqual(next, null, move + " is legal after " + path);
+    path = next;
+  }
+  return path;
+}
+
+test("a move played again is reused; another starts a variation; nothing else is lost", () => {
+  const tree = T.createTree(Start);
+  const main = play(tree, "", "e2e4", "e7e5", "g1f3");
+  assert.equal(play(tree, "", "e2e4", "e7e5"), main.slice(0, 4), "the same moves reuse the same nodes");
+  const side = play(tree, main.slice(0, 2), "c7c5");
+  assert.equal(T.nodeAtPath(tree, main.slice(0, 2)).children.length, 2);
+  assert.equal(T.mainlinePath(tree), main, "the main line is still the first line");
+  assert.equal(T.isMainline(tree, side), false);
+  T.promoteAt(tree, side);
+  assert.equal(T.mainlinePath(tree), side, "promoted to the main line");
+  assert.equal(T.nodeAtPath(tree, main).san, "Nf3", "the old main line is kept as a variation");
+  assert.equal(T.deleteAt(tree, side), true);
+  assert.equal(T.mainlinePath(tree), main);
+  assert.equal(T.addNode(tree, "", "e2e5"), null, "an illegal move is refused");
+  assert.equal(T.validPath(tree, main + "zz"), main);
+  assert.equal(T.nodeList(tree, main).map((n) => n.san).join(" "), [null, "e4", "e5", "Nf3"].join(" "));
+  assert.equal(T.positionCommand(tree, main), "fen " + Start + " moves e2e4 e7e5 g1f3");
+  // Promotions are different moves, with different ids.
+  const promo = T.createTree("8/P6k/8/8/8/8/8/K7 w - - 0 1");
+  assert.notEqual(T.addNode(promo, "", "a7a8q"), T.addNode(promo, "", "a7a8n"));
+  assert.equal(promo.children.length, 2);
+});
+
+test("finished positions", () => {
+  const cases = [
+    ["6k1/5ppp/8/8/8/8/5PPP/3r2K1 w - - 0 1", [], "0-1", "checkmate"],
+    ["7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", [], "1/2-1/2", "stalemate"],
+    ["8/8/4k3/8/8/3NK3/8/8 w - - 0 1", [], "1/2-1/2", "insufficient"],
+    ["4k3/8/8/8/8/8/8/R3K3 w Q - 100 80", [], "1/2-1/2", "fifty"],
+    [Start, ["g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"], "1/2-1/2", "repetition"],
+    [Start, ["g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"], null, null],
+    ["rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2", ["d8h4"], "0-1", "checkmate"],
+  ];
+  for (const [fen, moves, result, reason] of cases) {
+    const tree = T.createTree(fen);
+    const end = T.gameEnd(tree, play(tree, "", ...moves));
+    assert.equal(end ? end.result : null, result, fen + " " + moves);
+    assert.equal(end ? end.reason : null, reason, fen + " " + moves);
+  }
+});
+
+test("FEN: completed and tidied, or refused with the reason in chess terms", () => {
+  const accepted = [
+    ["4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", /castling KQkq dropped/],
+    ["r3k2r/8/8/8/8/8/8/R3K2R b KQkq", "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", /move counters 0 1 assumed/],
+    ["4k3/8/8/8/8/8/8/4K3", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", /White to move assumed/],
+    ["4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 1", null],
+    ["4k3/8/8/8/8/8/4P3/4K3 b - e3 0 1", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", /en passant e3 cleared/],
+    ["  " + Start + "  ", Start, null],
+  ];
+  for (const [input, fen, note] of accepted) {
+    const result = checkFen(input);
+    assert.equal(result.ok, true, input + ": " + result.error);
+    assert.equal(result.fen, fen);
+    if (note) assert.match(result.notes.join("; "), note);
+    else assert.deepEqual(result.notes, []);
+  }
+  const refused = [
+    ["", /empty/],
+    ["rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP w KQkq - 0 1", /7 ranks/],
+    ["4k3/8/8/8/8/PPP5/PPPPPPPP/4K3 w - - 0 1", /White has 11 pawns/],
+    ["4k3/8/8/8/8/8/8/P3K3 w - - 0 1", /pawn stands on the 1st rank/],
+    ["4k3/8/8/8/8/8/8/8 w - - 0 1", /White has no king/],
+    ["4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1", /Black is in check with White to move/],
+    ["3k4/3K4/8/8/8/8/8/8 w - - 0 1", /kings stand next to each other/],
+    ["4k3/8/8/8/8/8/8/4K2X w - - 0 1", /"X" on the 1st rank is not a piece/],
+    ["4k3/8/8/8/8/8/8/4K3 x - - 0 1", /not a side to move/],
+    ["4k3/8/8/8/8/8/8/4K3 w KK - 0 1", /not a set of castling rights/],
+    ["qqqqkqqq/qqq5/8/8/8/8/8/4K3 w - - 0 1", /Black has 0 pawns and 9 promoted pieces/],
+  ];
+  for (const [input, error] of refused) {
+    const result = checkFen(input);
+    assert.equal(result.ok, false, input);
+    assert.match(result.error, error, input);
+  }
+});
+
+test("PGN: headers, variations, comments and NAGs round trip; errors name the move", () => {
+  const pgn = [
+    '[Event "Club \\"A\\" championship"]', '[White "Ann"]', '[Black "Bob"]', '[Result "1-0"]', "",
+    "1.e4 {the king's pawn} e5 (1... c5 2. Nf3 (2. c3 d5) d6 $1) 2. Nf3 Nc6 3. Bb5!? a6 4. 0-0 1-0",
+  ].join("\n");
+  const { tree, headers, path } = importPgn(pgn);
+  assert.equal(headers.Event, 'Club "A" championship');
+  assert.equal(T.nodeList(tree, path).map((n) => n.san).slice(1).join(" "), "e4 e5 Nf3 Nc6 Bb5 a6 O-O");
+  assert.equal(T.nodeAtPath(tree, path.slice(0, 2)).comment, "the king's pawn");
+  assert.deepEqual(T.nodeAtPath(tree, path.slice(0, 10)).nags, [5], "!? read as $5");
+  const out = exportPgn(tree, headers);
+  assert.match(out, /\[Event "Club \\"A\\" championship"\]/);
+  assert.match(out.replace(/\s+/g, " "), /1\. e4 \{ the king's pawn \} e5 \(1\.\.\. c5 2\. Nf3 \(2\. c3 d5\) 2\.\.\. d6 \$1\) 2\. Nf3/);
+  const again = importPgn(out);
+  assert.equal(exportPgn(again.tree, again.headers), out, "a second round trip changes nothing");
+  // Evaluations read from a PGN are written out again, and kept in storage.
+  const withEvals = importPgn("1. e4 { [%eval 0.31] good } e5 { [%eval #-3] } *");
+  assert.match(exportPgn(withEvals.tree, {}).replace(/\s+/g, " "), /1\. e4 \{ \[%eval 0\.31\] good \} e5 \{ \[%eval #-3\] \}/);
+  const stored = T.deserialise(JSON.parse(JSON.stringify(T.serialise(withEvals.tree))));
+  assert.equal(exportPgn(stored, {}), exportPgn(withEvals.tree, {}));
+  // A game from a set-up position.
+  const fromFen = importPgn('[FEN "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"]\n\n1... Kd7 2. e4 *');
+  assert.match(exportPgn(fromFen.tree, {}), /\[SetUp "1"\][\s\S]*1\.\.\. Kd7 2\. e4 \*/);
+  for (const [text, error] of [
+    ["1. e4 e5 2. Ke3", /2\. Ke3 is not a legal move/],
+    ["1. e4 (1. d4 d5", /never closed|A variation/],
+    ["1. e4 { open", /never closed/],
+    ["[Event \"x\"]", /No moves/],
+  ]) {
+    assert.throws(() => importPgn(text), error, text);
+  }
+});
+
+test("engine lines are stored from White's side and sorted best first for the side to move", () => {
+  const tree = T.createTree("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+  storeInfo(tree, parseInfo("info depth 9 multipv 1 score cp 50 nodes 10 pv e8d7 e2e4"), 3);
+  storeInfo(tree, parseInfo("info depth 9 multipv 2 score mate -3 nodes 12 pv e8f8"), 3);
+  storeInfo(tree, parseInfo("info depth 9 multipv 3 score cp -20 wdl 100 800 100 nodes 12 pv e8e7"), 3);
+  assert.deepEqual(sortedLines(tree).map((line) => line.pv[0]), ["e8d7", "e8e7", "e8f8"]);
+  assert.equal(tree.eval.lines[0].cp, -50, "Black's +0.50 is White's -0.50");
+  assert.equal(tree.eval.lines[1].mate, 3, "Black is mated: White mates");
+  assert.equal(winningChances({ mate: 3 }), 1);
+  assert.ok(Math.abs(winningChances({ cp: 0 })) < 1e-9);
+  const cases = [
+    ["a1a1", "none"], ["(none)", "none"], ["0000", "none"], ["e8d7", "move"], ["e2e4", "illegal"], ["e8e6", "illegal"],
+  ];
+  for (const [word, kind] of cases) assert.equal(bestMoveKind(word, tree.fen), kind, word);
+});
+
+test("review: a move is marked by the drop in its side's winning chances, unless it was the best", () => {
+  // White's score after each move of 1. e4 e5 2. Nf3 Nc6 3. Bc4 d6, as an
+  // engine would have given it; the best first move for each position.
+  const moves = ["e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "d7d6"];
+  const best = ["e2e4", "e7e5", "d2d4", "g8f6", "f1c4", "g8f6"];
+  const cases = [
+    // [scores of the 7 positions, best moves, the marks expected]
+    [[20, 20, 20, 20, 20, 20, 20], best, [null, null, null, null, null, null]],
+    // 2. Nf3 drops White from +0.20 to -1.20: about 0.26, a mistake.
+    [[20, 20, 20, -120, -120, -120, -120], best, [null, null, "mistake", null, null, null]],
+    // The same drop on the engine's own first choice is no mark.
+    [[20, 20, 20, -120, -120, -120, -120], best.map((m, i) => (i === 2 ? "g1f3" : m)), [null, null, null, null, null, null]],
+    // Black walks into a lost position: 2... Nc6 from -0.20 to +5.00 (a
+    // blunder), then 3... d6 to +8.00 (about 0.17, an inaccuracy).
+    [[0, 0, -20, -20, 500, 500, 800], best, [null, null, null, "blunder", null, "inaccuracy"]],
+  ];
+  for (const [scores, bestMoves, expected] of cases) {
+    const tree = T.createTree(Start);
+    let path = "";
+    const list = [tree];
+    for (const move of moves) {
+      path = T.addNode(tree, path, move);
+      list.push(T.nodeAtPath(tree, path));
+    }
+    list.forEach((n, i) => {
+      n.eval = { fen: n.fen, depth: 10, lines: [{ multipv: 1, depth: 10, cp: scores[i], pv: i < 6 ? [bestMoves[i]] : ["a2a3"] }] };
+    });
+    const summary = reviewGame(tree);
+    assert.deepEqual(list.slice(1).map((n) => n.review.kind ?? null), expected, JSON.stringify(scores));
+    const marked = list.slice(1).find((n) => n.review.kind);
+    if (marked) assert.match(marked.review.text, /was best\.$/);
+    const counted = (side) => summary[side].inaccuracy + summary[side].mistake + summary[side].blunder;
+    assert.equal(counted("w") + counted("b"), expected.filter(Boolean).length);
+  }
+});
