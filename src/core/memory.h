@@ -6,6 +6,10 @@
 // holds the privilege), which saves most of the address-translation misses of
 // random access into a big table. WebAssembly, which has no pages to map,
 // gets a zeroed block from the allocator.
+//
+// One implementation per platform, each in its own file, and the build
+// compiles the target's own: memory_posix.cpp (mmap), memory_windows.cpp
+// (VirtualAlloc) and memory_web.cpp (the allocator).
 
 #include <cstddef>
 
