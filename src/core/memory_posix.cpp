@@ -1,5 +1,7 @@
 #include "core/memory.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 
 #include <sys/mman.h>
@@ -45,6 +47,27 @@ SystemBlock allocateSystemBlock(size_t bytes) {
 void releaseSystemBlock(SystemBlock& block) {
     if (block.base != nullptr) munmap(block.base, block.bytes);
     block = SystemBlock{};
+}
+
+// Each range maps the pages that start inside it, so that ranges next to each
+// other share no page and threads preparing them never write the same byte.
+void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes) {
+    if (block.base == nullptr || bytes == 0) return;
+    const auto pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    auto* base = static_cast<unsigned char*>(block.base);
+    const size_t first = roundUp(offset, pageBytes);
+    const size_t last = std::min(roundUp(offset + bytes, pageBytes), block.bytes);
+    if (first >= last) return;
+#if defined(MADV_POPULATE_WRITE)
+    // The kernel maps every page as a first write would (zeroed, a huge page
+    // where it has one), without a fault per page and without the bytes being
+    // written a second time. Linux before 5.14 does not know the request;
+    // any other failure (no memory left to map) leaves the pages to be mapped
+    // as they are touched, as without this call.
+    if (madvise(base + first, last - first, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
+#endif
+    // One write per page maps it as well.
+    for (size_t at = first; at < last; at += pageBytes) base[at] = 0;
 }
 
 }  // namespace quendrel

@@ -29,4 +29,7 @@ void releaseSystemBlock(SystemBlock& block) {
     block = SystemBlock{};
 }
 
+// The allocator's memset has already written every byte.
+void prefaultSystemBlock(const SystemBlock&, size_t, size_t) {}
+
 }  // namespace quendrel

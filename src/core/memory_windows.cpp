@@ -58,4 +58,18 @@ void releaseSystemBlock(SystemBlock& block) {
     block = SystemBlock{};
 }
 
+// Committed pages are backed by memory at their first touch: one write to
+// each page that starts inside the range (so that ranges next to each other
+// share no page, and threads preparing them never write the same byte).
+// Large pages are in memory from the allocation on.
+void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes) {
+    if (block.base == nullptr || block.largePages) return;
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t pageBytes = system.dwPageSize;
+    auto* base = static_cast<unsigned char*>(block.base);
+    const size_t last = offset + bytes < block.bytes ? offset + bytes : block.bytes;
+    for (size_t at = roundUp(offset, pageBytes); at < last; at += pageBytes) base[at] = 0;
+}
+
 }  // namespace quendrel

@@ -65,7 +65,7 @@ void setSpin(EngineContext& ctx, const SpinOption& spin, const OptionLine& optio
     ctx.*spin.field = clamped;
 }
 
-void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
+void setHash(const EngineContext& ctx, const OptionLine& option, const std::vector<std::string>& tokens) {
     const auto megabytes = hashOptionMb(tokens);
     if (!megabytes) {
         sendInfo("Hash needs a number of megabytes, not '" + option.value.value_or("") + "'; the table is unchanged");
@@ -77,7 +77,16 @@ void setHash(const OptionLine& option, const std::vector<std::string>& tokens) {
     if (!resizeHash(*megabytes)) {
         sendInfo("Hash of " + std::to_string(*megabytes) + " MB could not be allocated; the table keeps its " +
                  std::to_string(hashBytes() >> 20) + " MB");
+        return;
     }
+    const auto tableMb = static_cast<int32_t>(hashBytes() >> 20);
+    if (tableMb != *megabytes) {
+        sendInfo("Hash " + std::to_string(*megabytes) + " MB is rounded up to " + std::to_string(tableMb) + " MB");
+    }
+    // The new table's pages are mapped now, a share by each search thread,
+    // so that the first search does not stop at every page it writes.
+    prepareThreads(ctx.threads);
+    clearHashWithThreads();
 }
 
 // "Ponder" tells the engine that the GUI may send "go ponder"; pondering
@@ -130,7 +139,7 @@ void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
         return;
     }
     if (caseInsensitiveEqual(option.name, "Hash")) {
-        setHash(option, tokens);
+        setHash(ctx, option, tokens);
         return;
     }
     if (caseInsensitiveEqual(option.name, "Clear Hash")) {
