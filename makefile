@@ -14,8 +14,10 @@
 #
 # Every src/**/*.cpp is compiled (objects under build-make/, one folder per
 # compiler and target so that builds for different targets do not mix) and
-# linked into one executable. A compiler whose name says mingw, or a Windows
-# host, links a static .exe.
+# linked into one executable, except the other platforms' files: code that
+# talks to the system comes as name_posix.cpp and name_windows.cpp (and
+# name_web.cpp, built by tools/build-web). A compiler whose name says mingw,
+# or a Windows host, builds the Windows files and links a static .exe.
 
 EXE ?= quendrel
 ARCH ?= native
@@ -25,7 +27,14 @@ VERSION := $(shell sed -n 's/^project.quendrel VERSION \([0-9.]*\).*/\1/p' CMake
 ifeq ($(VERSION),)
   VERSION := unknown
 endif
-SOURCES := $(sort $(wildcard src/*.cpp src/*/*.cpp src/*/*/*.cpp))
+ifneq ($(or $(findstring mingw,$(CXX)),$(findstring Windows_NT,$(OS))),)
+  PLATFORM := windows
+else
+  PLATFORM := posix
+endif
+OTHER_PLATFORMS := $(filter-out $(PLATFORM),posix windows web)
+SOURCES := $(filter-out $(foreach p,$(OTHER_PLATFORMS),%_$(p).cpp),\
+  $(sort $(wildcard src/*.cpp src/*/*.cpp src/*/*/*.cpp)))
 
 ENGINE_FLAGS := -std=c++20 -O3 -DNDEBUG -Wall -Wextra -Isrc -DQUENDREL_VERSION=\"$(VERSION)\"
 ifeq ($(ARCH),native)
@@ -35,7 +44,7 @@ else
 endif
 
 LINK_FLAGS := -pthread
-ifneq ($(or $(findstring mingw,$(CXX)),$(findstring Windows_NT,$(OS))),)
+ifeq ($(PLATFORM),windows)
   LINK_FLAGS += -static -Wl,--stack,16777216
 endif
 

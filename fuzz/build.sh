@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang. The engine library (every source
-# under src/ except the program entry) is compiled with coverage
-# instrumentation, AddressSanitizer and UndefinedBehaviorSanitizer into an
-# archive, so a target links only the modules it uses. The library comes in
-# two variants: "checked" also verifies the whole position after every make
-# and unmake (QUENDREL_CONSISTENCY_CHECKS), "plain" does not. The FEN target
-# uses the checked one; the move-text and the two session targets, which make
-# thousands of moves per input to list legal moves and to search, run about
-# five times faster on the plain one and check the position after every
-# command instead. uci_checked_fuzz is the session target on the checked
-# library, for long runs; it is not built unless named.
+# under src/ except the program entry and the Windows and browser files) is
+# compiled with coverage instrumentation, AddressSanitizer and
+# UndefinedBehaviorSanitizer into an archive, so a target links only the
+# modules it uses. The library comes in two variants: "checked" also verifies
+# the whole position after every make and unmake (QUENDREL_CONSISTENCY_CHECKS),
+# "plain" does not. The FEN target uses the checked one; the move-text and the
+# two session targets, which make thousands of moves per input to list legal
+# moves and to search, run about five times faster on the plain one and check
+# the position after every command instead. uci_checked_fuzz is the session
+# target on the checked library, for long runs; it is not built unless named.
 #
 #   fuzz/build.sh [BUILD_DIR [TARGET...]]
 # BUILD_DIR defaults to build-fuzz and the targets to fen_fuzz, uci_fuzz,
@@ -94,7 +94,7 @@ build_variant() {
     obj="$dir/$(echo "${src#src/}" | tr / _).o"
     objects+=("$obj")
     if stale "$obj" "$src"; then pending+=("$src" "$obj"); fi
-  done < <(find src -name '*.cpp' | sort)
+  done < <(find src -name '*.cpp' ! -name '*_windows.cpp' ! -name '*_web.cpp' | sort)
   for t in "$@"; do
     src=$(source_of "$t")
     if stale "$dir/target_$t.o" "$src"; then pending+=("$src" "$dir/target_$t.o"); fi

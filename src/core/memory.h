@@ -1,11 +1,16 @@
 #pragma once
-// Large zero-filled blocks straight from the operating system: the pages are
+// Large zero-filled blocks straight from the operating system. The pages are
 // mapped on first touch, so asking for a big table costs almost nothing until
-// it is used. Where the system offers them the block is backed by large pages
-// (transparent huge pages on Linux, large pages on Windows when the process
-// holds the privilege), which saves most of the address-translation misses of
-// random access into a big table. WebAssembly, which has no pages to map,
-// gets a zeroed block from the allocator.
+// it is used, unless the caller has them all mapped at once beforehand
+// (prefaultSystemBlock). Where the system offers them the block is backed by
+// large pages (transparent huge pages on Linux, large pages on Windows when
+// the process holds the privilege), which saves most of the
+// address-translation misses of random access into a big table. WebAssembly,
+// which has no pages to map, gets a zeroed block from the allocator.
+//
+// One implementation per platform, each in its own file, and the build
+// compiles the target's own: memory_posix.cpp (mmap), memory_windows.cpp
+// (VirtualAlloc) and memory_web.cpp (the allocator).
 
 #include <cstddef>
 
@@ -21,5 +26,11 @@ struct SystemBlock {
 SystemBlock allocateSystemBlock(size_t bytes);
 // Gives the block back; an empty block is ignored.
 void releaseSystemBlock(SystemBlock& block);
+
+// Backs bytes [offset, offset + bytes) of a block not yet written with memory
+// now (large pages where the block has them), so that the accesses that
+// follow do not each stop for a page fault. The bytes still read zero
+// afterwards. Several threads may prepare disjoint ranges at once.
+void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes);
 
 }  // namespace quendrel

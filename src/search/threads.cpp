@@ -186,7 +186,7 @@ uint64_t totalNodes(const EngineContext& ctx) {
 }
 
 void clearHashWithThreads() {
-    if (pool.helpers.empty() || !transpositionTable.written) {
+    if (pool.helpers.empty() || !hashNeedsClearing()) {
         clearHash();
         return;
     }

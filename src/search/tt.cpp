@@ -43,6 +43,7 @@ bool allocateLog2(int32_t log2Bytes) {
     transpositionTable.log2Bytes = log2Bytes;
     transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
     transpositionTable.written = false;
+    transpositionTable.resident = false;
     return true;
 }
 
@@ -90,8 +91,10 @@ void saveSlot(HashSlot& slot, const HashEntry& e) {
     storeWord(slot.keyWord, e.key ^ data);
 }
 
+bool hashNeedsClearing() { return transpositionTable.written || !transpositionTable.resident; }
+
 void clearHash() {
-    if (!transpositionTable.written) return;
+    if (!hashNeedsClearing()) return;
     clearHashPart(0, 1);
     markHashCleared();
 }
@@ -100,10 +103,18 @@ void clearHashPart(int32_t part, int32_t parts) {
     const size_t slots = hashBytes() / sizeof(HashSlot);
     const size_t first = slots * static_cast<size_t>(part) / static_cast<size_t>(parts);
     const size_t last = slots * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
-    std::memset(static_cast<void*>(transpositionTable.slots + first), 0, (last - first) * sizeof(HashSlot));
+    const size_t bytes = (last - first) * sizeof(HashSlot);
+    if (transpositionTable.written) {
+        std::memset(static_cast<void*>(transpositionTable.slots + first), 0, bytes);
+    } else {
+        prefaultSystemBlock(transpositionTable.block, first * sizeof(HashSlot), bytes);
+    }
 }
 
-void markHashCleared() { transpositionTable.written = false; }
+void markHashCleared() {
+    transpositionTable.written = false;
+    transpositionTable.resident = true;
+}
 
 void startSearchAge() { transpositionTable.age = static_cast<uint8_t>((transpositionTable.age + 1) % HashAgeCount); }
 

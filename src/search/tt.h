@@ -47,18 +47,21 @@ inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
 inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
 
 struct TranspositionTable {
-    SystemBlock block;  // zero-filled pages from the system, mapped as touched
+    SystemBlock block;  // zero-filled pages from the system
     HashSlot* slots = nullptr;
     int32_t log2Bytes = 0;
     uint64_t indexMask = 0;
-    // False while the table is as the system gave it (all zero): clearing it
-    // then has nothing to do, and does not touch a page. Set by the stores of
-    // every search thread, so moved only as a relaxed atomic.
+    // False while every slot is zero. Set by the stores of every search
+    // thread, so moved only as a relaxed atomic.
     bool written = false;
     // The age of the search now running (0..31), stamped on what it stores:
     // slots of other ages are free to replace. Moved on once per search,
     // before any thread starts, and back to 0 for a new game.
     uint8_t age = 0;
+    // True once every page of the block is backed by memory. A new block's
+    // pages are mapped as they are first touched; until they all are, a
+    // search stops for a page fault at each new page it writes.
+    bool resident = false;
 };
 
 extern TranspositionTable transpositionTable;
@@ -69,14 +72,23 @@ constexpr int32_t MaxHashMb = 8192;
 constexpr int32_t BucketSlots = 4;
 constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
+// The start-up table. Its pages are left to be mapped by the first clear (a
+// new game) or dropped for the size a GUI sets: mapping them here would make
+// start-up about a third slower, for a table that is often replaced at once.
 void allocateHash();
 // Rounds up to a power of two. On a failed allocation the old table stays
-// and false is returned. The new table's memory is not touched here.
+// and false is returned. The new table's memory is not touched here: a clear
+// maps it.
 bool resizeHash(int32_t megabytes);
+
+// Clearing leaves every slot zero and every page of the table resident: a
+// written table is zeroed, a new one has its pages mapped (which leaves them
+// zero). A table that is resident and unwritten needs neither.
+bool hashNeedsClearing();
 void clearHash();
-// Zeroes the part-th of `parts` equal shares of the table, so that several
+// Clears the part-th of `parts` equal shares of the table, so that several
 // threads can clear a large table together while no search runs; once every
-// share is zero, markHashCleared records that the table is as new.
+// share is done, markHashCleared records that the table is clear.
 void clearHashPart(int32_t part, int32_t parts);
 void markHashCleared();
 

@@ -1,16 +1,8 @@
 #include "uci/input.h"
 
-#include <cerrno>
 #include <cstddef>
 
-#if defined(_WIN32)
-#include "uci/input_windows.h"
-#elif defined(__EMSCRIPTEN__)
-#include "uci/input_web.h"
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
+#include "uci/input_platform.h"
 
 namespace quendrel {
 
@@ -28,43 +20,6 @@ struct InputState {
 };
 
 InputState input;
-
-// The platform part is these two functions: poll() and read() here, the
-// pipe, console and file forms of uci/input_windows.h on Windows, and the
-// page's shared queue of uci/input_web.h in the browser (which has one input,
-// whatever the descriptor).
-#if defined(_WIN32)
-
-bool bytesWaiting(int fd) { return windows::bytesWaiting(fd); }
-size_t readBytes(int fd, char* out, size_t capacity) { return windows::readBytes(fd, out, capacity); }
-
-#elif defined(__EMSCRIPTEN__)
-
-bool bytesWaiting(int) { return web::bytesWaiting(); }
-size_t readBytes(int, char* out, size_t capacity) { return web::readBytes(out, capacity); }
-
-#else
-
-// True when a read would not block (data, end of input or an error).
-bool bytesWaiting(int fd) {
-    pollfd request{fd, POLLIN, 0};
-    int ready;
-    do {
-        ready = poll(&request, 1, 0);
-    } while (ready < 0 && errno == EINTR);
-    return ready != 0;
-}
-
-// Blocks until some bytes arrive; the count, or 0 at end of input or error.
-size_t readBytes(int fd, char* out, size_t capacity) {
-    ssize_t n;
-    do {
-        n = read(fd, out, capacity);
-    } while (n < 0 && errno == EINTR);
-    return n > 0 ? static_cast<size_t>(n) : 0;
-}
-
-#endif
 
 // Moves the next whole line out of the buffer.
 bool takeLine(std::string& line) {
@@ -94,7 +49,7 @@ bool takeRest(std::string& line) {
 // One read into the buffer; false (and the end marked) when nothing came.
 bool fill() {
     char chunk[ReadChunkBytes];
-    const size_t n = readBytes(input.fd, chunk, sizeof chunk);
+    const size_t n = platform::readBytes(input.fd, chunk, sizeof chunk);
     if (n == 0) {
         input.ended = true;
         return false;
@@ -116,7 +71,7 @@ bool pollLine(std::string& line) {
     while (true) {
         if (takeLine(line)) return true;
         if (input.ended) return takeRest(line);
-        if (!bytesWaiting(input.fd)) return false;
+        if (!platform::bytesWaiting(input.fd)) return false;
         if (!fill()) return takeRest(line);
     }
 }

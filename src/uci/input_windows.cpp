@@ -1,6 +1,11 @@
-#include "uci/input_windows.h"
+// The Windows input. A GUI hands the engine an anonymous pipe, which is
+// polled with PeekNamedPipe; a person at a console types lines, and a line is
+// waiting once a key-down Enter is among the console's pending events; a file
+// or the null device never blocks. A handle that cannot be polled (wine hands
+// a Unix pipe over as one) is read by a helper thread that only moves bytes
+// into a queue: the search still runs on the one main thread.
 
-#if defined(_WIN32)
+#include "uci/input_platform.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -13,7 +18,7 @@
 
 #include "core/clock.h"
 
-namespace quendrel::windows {
+namespace quendrel::platform {
 
 namespace {
 
@@ -183,6 +188,4 @@ size_t readBytes(int fd, char* out, size_t capacity) {
     return count;
 }
 
-}  // namespace quendrel::windows
-
-#endif
+}  // namespace quendrel::platform

@@ -33,7 +33,16 @@ void applyHash(EngineContext&, int32_t megabytes) {
     if (!resizeHash(megabytes)) {
         sendInfo("Hash of " + std::to_string(megabytes) + " MB could not be allocated; the table keeps its " +
                  std::to_string(hashBytes() >> 20) + " MB");
+        return;
     }
+    const auto tableMb = static_cast<int32_t>(hashBytes() >> 20);
+    if (tableMb != megabytes) {
+        sendInfo("Hash " + std::to_string(megabytes) + " MB is rounded up to " + std::to_string(tableMb) + " MB");
+    }
+    // The new table's pages are mapped now, a share by each search thread,
+    // so that the first search does not stop at every page it writes.
+    prepareThreads(options.threads);
+    clearHashWithThreads();
 }
 
 int32_t currentHashMb() { return static_cast<int32_t>(hashBytes() >> 20); }

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace quendrel {
 namespace {
@@ -32,6 +36,39 @@ TEST(SystemBlock, ZeroFilledAndWritable) {
         EXPECT_EQ(p[block.bytes - 1], 0xA5);
         releaseSystemBlock(block);
         EXPECT_EQ(block.base, nullptr);
+    }
+}
+
+// Whether the system holds every page of the block in memory now.
+bool allResident(const SystemBlock& block) {
+    const auto pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> pages((block.bytes + pageBytes - 1) / pageBytes);
+    if (mincore(block.base, block.bytes, pages.data()) != 0) return false;
+    for (const unsigned char page : pages) {
+        if ((page & 1) == 0) return false;
+    }
+    return true;
+}
+
+// A block prepared in shares that do not fall on page boundaries, as a
+// table's slots are shared out among threads: every page, the ones that
+// straddle two shares and the last one included, is in memory afterwards,
+// and every byte still reads zero.
+TEST(SystemBlock, PrefaultedInSharesIsResidentAndZero) {
+    const size_t sizes[] = {4096 + 17, (size_t{3} << 20) + 5, size_t{32} << 20};
+    for (const size_t bytes : sizes) {
+        for (const size_t shares : {size_t{1}, size_t{3}, size_t{7}}) {
+            SystemBlock block = allocateSystemBlock(bytes);
+            ASSERT_NE(block.base, nullptr) << bytes;
+            for (size_t share = 0; share < shares; ++share) {
+                const size_t first = block.bytes * share / shares / 16 * 16;
+                const size_t last = share + 1 == shares ? block.bytes : block.bytes * (share + 1) / shares / 16 * 16;
+                prefaultSystemBlock(block, first, last - first);
+            }
+            EXPECT_TRUE(allResident(block)) << bytes << " bytes in " << shares << " shares";
+            EXPECT_TRUE(allZero(static_cast<const unsigned char*>(block.base), block.bytes)) << bytes;
+            releaseSystemBlock(block);
+        }
     }
 }
 

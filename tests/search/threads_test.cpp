@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "search/aged_store.h"
 #include "search/bench.h"
 #include "search/root.h"
 #include "search/search_test_util.h"
@@ -68,6 +74,28 @@ TEST(ThreadedSearch, EveryThreadClearsItsShareOfTheTable) {
             if (s.keyWord != 0 || s.dataWord != 0) ++left;
         }
         EXPECT_EQ(left, 0u) << threads << " threads";
+    }
+    EXPECT_EQ(prepareThreads(1), 1);
+    ASSERT_TRUE(resizeHash(32));
+}
+
+// A new table is cleared by mapping its pages, each thread its share: every
+// page is in memory afterwards, so the first search does not fault on them.
+TEST(ThreadedSearch, EveryThreadMapsItsShareOfANewTable) {
+    testing::prepareEngine();
+    const auto pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    for (const int32_t threads : {1, 3, 8}) {
+        ASSERT_EQ(prepareThreads(threads), threads);
+        ASSERT_TRUE(resizeHash(16));
+        ASSERT_TRUE(hashNeedsClearing());
+        clearHashWithThreads();
+        EXPECT_FALSE(hashNeedsClearing()) << threads << " threads";
+        std::vector<unsigned char> pages(transpositionTable.block.bytes / pageBytes);
+        ASSERT_EQ(mincore(transpositionTable.block.base, transpositionTable.block.bytes, pages.data()), 0);
+        size_t missing = 0;
+        for (const unsigned char page : pages) missing += (page & 1) == 0;
+        EXPECT_EQ(missing, 0u) << threads << " threads";
+        EXPECT_EQ(hashFullAt(0), 0) << threads << " threads";
     }
     EXPECT_EQ(prepareThreads(1), 1);
     ASSERT_TRUE(resizeHash(32));

@@ -63,6 +63,22 @@ TEST_F(HashTable, ResizeGivesZeroedAlignedTable) {
     EXPECT_FALSE(probe(keyInBucket(0)));
 }
 
+// A new table needs clearing (its pages are not mapped yet), a cleared one
+// does not until something is stored: a new game on an untouched table has
+// nothing to do.
+TEST_F(HashTable, ClearingIsNeededAfterAResizeOrAStore) {
+    EXPECT_TRUE(hashNeedsClearing());
+    clearHash();
+    EXPECT_FALSE(hashNeedsClearing());
+    storeAged(keyInBucket(0), 1, 2, 3, Exact, Age);
+    EXPECT_TRUE(hashNeedsClearing());
+    clearHash();
+    EXPECT_FALSE(hashNeedsClearing());
+    EXPECT_FALSE(probe(keyInBucket(0)));
+    ASSERT_TRUE(resizeHash(2));
+    EXPECT_TRUE(hashNeedsClearing());
+}
+
 TEST_F(HashTable, ProbeReadsBackStore) {
     storeAged(keyInBucket(0), -999998, 0x1234, 7, LowerBound, Age);
     const auto e = probe(keyInBucket(0));

@@ -51,8 +51,8 @@ TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesOrNamesSaySo) {
     constexpr size_t Before = 2 * MiB;
     const Case cases[] = {
         {"setoption name Hash value 1", 1 * MiB, false},
-        {"setoption name Hash value 33", 64 * MiB, false},
-        {"setoption name hash value 3", 4 * MiB, false},
+        {"setoption name Hash value 33", 64 * MiB, true},
+        {"setoption name hash value 3", 4 * MiB, true},
         {"setoption name Hash", Before, true},
         {"setoption name Hash value many", Before, true},
         {"setoption name Hash value 0", 1 * MiB, true},

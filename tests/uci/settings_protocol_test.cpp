@@ -1,7 +1,6 @@
 // Settings and results as GUIs, analysis panels and fuzzers meet them:
 // results at the edges (no legal move, several lines, a proven mate), an
-// option set between "position" and "go", the rounded table size, and the
-// identification.
+// option set between "position" and "go", and the identification.
 
 #include <algorithm>
 #include <cctype>
@@ -31,17 +30,6 @@ constexpr const char* TarraschFen = "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP
 std::string scoreOf(const std::string& line) {
     const std::string kind = field(line, "score");
     return kind.empty() ? "" : kind + " " + field(line, kind);
-}
-
-// Whether text holds the number standing alone, not as part of a longer one.
-bool namesNumber(const std::string& text, const std::string& number) {
-    for (size_t at = text.find(number); at != std::string::npos; at = text.find(number, at + 1)) {
-        const size_t end = at + number.size();
-        if ((at == 0 || !std::isdigit(static_cast<unsigned char>(text[at - 1]))) &&
-            (end == text.size() || !std::isdigit(static_cast<unsigned char>(text[end]))))
-            return true;
-    }
-    return false;
 }
 
 // ---- results ----
@@ -265,29 +253,6 @@ TEST_F(HistoryAcrossOptions, DISABLED_SurvivesAChess960Switch) {
         {"setoption name UCI_Chess960 value true", "setoption name UCI_Chess960 value false"},
     };
     for (const auto& between : cases) expectRepetitionDraw(between);
-}
-
-// "Hash" takes a power of two of megabytes, rounding a value up; the
-// engine says when it did, and names the size.
-TEST_F(Protocol, DISABLED_HashRoundedUpSaysToWhatSize) {
-    struct Case {
-        int32_t value;
-        int32_t size;  // 0: taken as it is, nothing said
-    };
-    const Case cases[] = {{260, 512}, {33, 64}, {3, 4}, {100, 128}, {64, 0}, {1, 0}, {32, 0}};
-    for (const Case& c : cases) {
-        engine.send("setoption name Hash value " + std::to_string(c.value));
-        const std::vector<std::string> lines = linesBeforeReady();
-        if (c.size == 0) {
-            EXPECT_TRUE(lines.empty()) << c.value << ": " << (lines.empty() ? "" : lines[0]);
-            continue;
-        }
-        ASSERT_EQ(lines.size(), 1u) << c.value;
-        EXPECT_EQ(lines[0].rfind("info string ", 0), 0u) << lines[0];
-        EXPECT_TRUE(namesNumber(lines[0], std::to_string(c.size)))
-            << c.value << " should name " << c.size << ": " << lines[0];
-    }
-    EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 4")));
 }
 
 // ---- identification ----

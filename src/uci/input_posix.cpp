@@ -1,0 +1,28 @@
+#include "uci/input_platform.h"
+
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace quendrel::platform {
+
+bool bytesWaiting(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&request, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    // An error counts as waiting: the read that follows reports it.
+    return ready != 0;
+}
+
+size_t readBytes(int fd, char* out, size_t capacity) {
+    ssize_t n;
+    do {
+        n = read(fd, out, capacity);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+}  // namespace quendrel::platform
