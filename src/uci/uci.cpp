@@ -246,6 +246,7 @@ void startNewGame(EngineContext& ctx) {
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    const int64_t readUs = nowUs();  // the clock runs from here, whatever the set-up costs
     if (goPerft(ctx.position, tokens)) return;
     const GoParameters params = parseGoParameters(tokens);
     for (const std::string& warning : params.warnings) sendInfo(warning);
@@ -257,6 +258,7 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     // search runs on the budget at once, and its answer is not held.
     limits.ponder = params.ponder && ctx.pollInput != nullptr;
     limits.silent = session.silent;
+    limits.startUs = readUs;
     session.holdBestMove = (params.infinite || params.ponder) && ctx.pollInput != nullptr;
     ctx.limits = &limits;
     const Move best = searchWithThreads(ctx, options.threads);
