@@ -10,6 +10,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 #include "core/clock.h"
 #include "core/output.h"
 #include "search/checkpoint.h"
@@ -21,6 +27,10 @@ namespace quendrel {
 namespace {
 
 enum class Job : int32_t { Search, ClearTable, Leave };
+
+#if defined(__linux__)
+constexpr int LowestPriority = 19;  // the highest nice value
+#endif
 
 struct Helper {
     std::unique_ptr<EngineContext> ctx;  // made by the helper's own thread
@@ -86,7 +96,32 @@ void runSearch(Helper& h) {
     h.nodes.store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
 }
 
+// The processors this process may run on.
+int32_t processorCount() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+    return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Threads beyond the processors can only take turns with the others, and
+// the main thread, which reads "stop" and keeps the clock, would wait for
+// its turn behind all of them. Those helpers run at the lowest priority:
+// the main thread (and the first helpers, one per processor) then get a
+// processor whenever they need one, and the rest search in the time left.
+void yieldPriorityBeyondProcessors(int32_t index) {
+#if defined(__linux__)
+    if (index < processorCount()) return;
+    // Linux applies a priority per thread: this one only.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
+#else
+    (void)index;
+#endif
+}
+
 void helperMain(Helper* h, uint32_t seen) {
+    yieldPriorityBeyondProcessors(h->index);
     // A context is large (its pawn cache above all): zeroed here, its pages
     // are faulted in by the thread that will use them, and before the first
     // search rather than in it.
