@@ -2,6 +2,14 @@
 // answers, the signals during a search and the limits must not change in
 // kind with the thread count.
 
+#include <algorithm>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#include <unistd.h>
+#endif
+
 #include "protocol_fixture.h"
 #include "uci/tokens.h"
 
@@ -96,12 +104,19 @@ TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
 }
 
 TEST_F(ThreadedProtocol, BadThreadCountsAreReportedAndTheEngineStillAnswers) {
-    for (const char* value : {"0", "-3", "99999", "x", ""}) {
+    // 99999 is clamped to 1024, which starts 1023 helpers: under a sanitizer
+    // that takes many seconds and gigabytes, and the clamp is the same code.
+#ifdef QUENDREL_SLOW_ENGINE
+    const std::vector<const char*> values = {"0", "-3", "x", ""};
+#else
+    const std::vector<const char*> values = {"0", "-3", "99999", "x", ""};
+#endif
+    for (const char* value : values) {
         engine.send(std::string("setoption name Threads value ") + value);
         EXPECT_TRUE(hasInfoString(linesBeforeReady())) << value;
     }
-    // 99999 was clamped to 1024 and "x" then left it there; the next value
-    // in range replaces it before any thread has been started.
+    // "x" left the clamped count in place; the next value in range replaces
+    // it, and the helpers beyond it are ended.
     useThreads(2);
     EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
 }
@@ -124,6 +139,142 @@ TEST_F(ThreadedProtocol, ChangeDuringASearchTakesEffectAtTheNextGo) {
     engine.send("setoption name Hash value 64");
     EXPECT_TRUE(linesBeforeReady().empty());
     EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
+}
+
+// ---- more threads than processors ----
+
+// The engine of these tests runs on one processor (where the system lets a
+// test choose): its threads then far outnumber the processors on any
+// machine, and the tests beside them keep the other processors, which
+// hundreds of busy threads would otherwise take from a test on a clock.
+// The choice is made for the engine only: the test itself is set back.
+class OneProcessorForTheEngine {
+protected:
+    OneProcessorForTheEngine() {
+#if defined(__linux__)
+        if (sched_getaffinity(0, sizeof saved, &saved) != 0) return;
+        int pick = static_cast<int>(getpid()) % CPU_COUNT(&saved);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &saved) || pick-- != 0) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            break;
+        }
+#endif
+    }
+    void releaseTheTest() {
+#if defined(__linux__)
+        if (pinned) sched_setaffinity(0, sizeof saved, &saved);
+#endif
+    }
+    // The processors the engine may run on, as far as the test knows.
+    uint64_t engineProcessors() const { return pinned ? 1 : std::max(1u, std::thread::hardware_concurrency()); }
+
+private:
+    bool pinned = false;
+#if defined(__linux__)
+    cpu_set_t saved{};
+#endif
+};
+
+// Many more threads than processors, so that the main thread shares its
+// processor with many helpers. An instrumented build starts and runs
+// threads many times slower: it gets fewer.
+#ifdef QUENDREL_SLOW_ENGINE
+constexpr int32_t ManyThreads = 32;
+constexpr int32_t MostThreads = 64;
+#else
+constexpr int32_t ManyThreads = 128;
+constexpr int32_t MostThreads = 256;
+#endif
+// Starting and ending hundreds of threads, each with its context, is slow
+// work on one processor; a sanitizer's build is slower still.
+constexpr int64_t ThreadsReadyMs = 60000;
+// No processor searches this many nodes per millisecond (a fast one manages
+// a few thousand): the bound of a speed that the clock could not account for.
+constexpr uint64_t GenerousNodesPerMsPerProcessor = 50000;
+
+// The base classes are built in order: the engine is started pinned.
+class ThreadedBeyondProcessors : protected OneProcessorForTheEngine, public ThreadedProtocol {
+protected:
+    ThreadedBeyondProcessors() { releaseTheTest(); }
+
+    // A system that refuses some of the threads gets a search with fewer,
+    // which is tested all the same.
+    void useManyThreads(int32_t threads) {
+        engine.send("setoption name Threads value " + std::to_string(threads));
+        engine.send("isready");
+        ASSERT_TRUE(engine.waitFor("readyok", ThreadsReadyMs)) << threads << " threads";
+    }
+};
+
+uint64_t field(const std::string& line, const std::string& word) {
+    const std::vector<std::string> words = splitTokens(line);
+    for (size_t i = 0; i + 1 < words.size(); ++i)
+        if (words[i] == word) return std::stoull(words[i + 1]);
+    return 0;
+}
+
+// The clock starts when "go" is read: the nodes the helpers searched while
+// the main thread waited for its turn are counted in a time that includes
+// that wait, so no line claims more speed than the processors have.
+TEST_F(ThreadedBeyondProcessors, InfoLinesCountTimeFromGo) {
+    ASSERT_NO_FATAL_FAILURE(useManyThreads(ManyThreads));
+    const uint64_t processors = engineProcessors();
+    for (int32_t search = 0; search < 3; ++search) {
+        engine.send("position startpos");
+        engine.send("go movetime 300");
+        std::vector<std::string> seen;
+        ASSERT_TRUE(engine.waitFor("bestmove", AnswerMs, &seen)) << "search " << search;
+        int32_t lines = 0;
+        for (const std::string& line : seen) {
+            if (line.rfind("info depth", 0) != 0 || line.find(" nodes ") == std::string::npos) continue;
+            ++lines;
+            const uint64_t ms = std::max<uint64_t>(field(line, "time"), 1);
+            if (field(line, "nodes") > GenerousNodesPerMsPerProcessor * processors * ms) {
+                ADD_FAILURE() << "more nodes than " << processors << " processors can search in the time: " << line;
+                break;
+            }
+        }
+        EXPECT_GT(lines, 0) << "search " << search;
+    }
+}
+
+// A "stop" right behind the "go" is read however little of the processors
+// the main thread gets, and whatever limits the search has.
+TEST_F(ThreadedBeyondProcessors, StopRightAfterGoIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(useManyThreads(MostThreads));
+    for (const char* go : {"go mate 2147483647", "go infinite", "go depth 120", "go nodes 9000000000000",
+                           "go movetime 600000", "go wtime 600000 btime 600000"}) {
+        engine.send("position startpos moves e2e4");
+        engine.send(go);
+        engine.send("stop");
+        EXPECT_TRUE(legalAfter("", {"e2e4"}, bestMove(AnswerMs))) << go;
+        EXPECT_TRUE(linesBeforeReady().empty()) << go;
+    }
+}
+
+TEST_F(ThreadedBeyondProcessors, QuitDuringASearchEndsTheEngine) {
+    ASSERT_NO_FATAL_FAILURE(useManyThreads(MostThreads));
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.readFor(HoldMs);
+    engine.send("quit");
+    expectCleanExit(AnswerMs);
+}
+
+// The helpers are started or ended by setoption, before readyok: the next
+// search runs with them, and runs to its clock.
+TEST_F(ThreadedBeyondProcessors, ThreadsChangeThenIsreadyThenGo) {
+    for (const int32_t threads : {ManyThreads, 2, ManyThreads, 1, 3}) {
+        ASSERT_NO_FATAL_FAILURE(useManyThreads(threads));
+        for (const char* go : {"go depth 6", "go movetime 200"}) {
+            EXPECT_TRUE(legalAfter("", {}, search("position startpos", go))) << threads << " threads, " << go;
+            EXPECT_TRUE(linesBeforeReady().empty()) << threads << " threads, " << go;
+        }
+    }
 }
 
 // Under an address-space limit the system refuses most of 1024 threads: the
