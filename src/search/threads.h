@@ -17,6 +17,8 @@
 // it on "stop", on its clock or by its own rules; a helper ends it (for
 // the helpers) once the main thread's time budget has run out, since with
 // more threads than processors the main thread may wait long for its turn.
+// That wait is kept short too: the helpers beyond one thread per processor
+// run at the lowest priority (on Linux, which sets it per thread).
 
 #include "search/context.h"
 
