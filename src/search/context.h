@@ -18,6 +18,26 @@ namespace quendrel {
 
 struct EngineContext;
 
+// A checkpoint (input, time, progress lines) comes once every 2048 nodes of
+// a node counter: see search/checkpoint.h.
+constexpr uint64_t DefaultCheckpointMask = 2048 - 1;
+
+// A value that another thread may change while its owner reads it: a
+// relaxed atomic (a plain load and store on the processors we build for)
+// that still lets a context be copied and assigned as a whole.
+template <typename T>
+struct RelaxedAtomic {
+    std::atomic<T> value;
+    RelaxedAtomic(T v = T{}) : value(v) {}  // NOLINT: converts like the plain value it stands for
+    RelaxedAtomic(const RelaxedAtomic& other) : value(other.load()) {}
+    RelaxedAtomic& operator=(const RelaxedAtomic& other) {
+        store(other.load());
+        return *this;
+    }
+    T load() const { return value.load(std::memory_order_relaxed); }
+    void store(T v) { value.store(v, std::memory_order_relaxed); }
+};
+
 // Called by the main thread's search at its node-count checkpoints so that
 // the front end can read "stop", "isready" and "quit" while a search runs.
 // It may clear searching to end the search.
@@ -39,24 +59,28 @@ struct EngineContext {
 
     // The search being served: its limits, this thread's clock (only the
     // main thread's limits anything) and its share of "go nodes", the
-    // total of main and quiescence nodes it may visit.
+    // total of main and quiescence nodes it may visit. The budget is tested
+    // at every node, so it is also how a parallel search is stopped: the
+    // thread that ends it takes every other thread's budget away (atomic,
+    // since another thread writes it; a relaxed load is a plain load).
     const SearchLimits* limits = &NoLimits;
     TimeManager time;
-    uint64_t nodeBudget = NoNodeLimit;
+    RelaxedAtomic<uint64_t> nodeBudget = NoNodeLimit;
 
     // Progress reports while an iteration runs long.
     int64_t lastReportMs = 0;
     int32_t iterationDepth = 0;
     bool reportRootMoves = true;  // "currmove" lines; off for the later lines of a MultiPV iteration
 
-    // Parallel search. A helper has an index from 1, looks at the shared
-    // stop flag and publishes its node count at every checkpoint; the main
-    // thread (index 0) has neither, and counts the helpers' published nodes
-    // in its reports while it leads them.
+    // Parallel search. A helper has an index from 1 and publishes its node
+    // count at every checkpoint; the main thread (index 0) counts the
+    // helpers' published nodes in its reports while it leads them, and then
+    // reaches a checkpoint more often, since it may get only a small share
+    // of the processors.
     int32_t helperIndex = 0;
-    const std::atomic<bool>* stopSignal = nullptr;
     std::atomic<uint64_t>* nodesOut = nullptr;
     bool leadsHelpers = false;
+    uint64_t checkpointMask = DefaultCheckpointMask;
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
 };

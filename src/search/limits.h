@@ -33,6 +33,10 @@ struct SearchLimits {
     int32_t movesToGo = 0;  // moves until the clock is refilled; 0: sudden death
     bool infinite = false;  // no budget: search until "stop"
     bool ponder = false;    // thinking on the opponent's time: no budget until "ponderhit"
+    // When "go" was read (core/clock.h nowUs): the budget and the reports'
+    // times count from there, not from the moment the threads have started.
+    // 0: from the start of the search.
+    int64_t startUs = 0;
 
     bool silent = false;  // no "info" lines (bench, tests)
 };

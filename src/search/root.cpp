@@ -214,10 +214,10 @@ Move findBestMove(EngineContext& ctx) {
     ctx.quiesceNodes = 0;
     ctx.selDepth = 0;
     ctx.iterationDepth = 0;
-    const int64_t startUs = nowUs();
+    const int64_t startUs = ctx.limits->startUs != 0 ? ctx.limits->startUs : nowUs();
     ctx.startTimeMs = startUs / UsPerMs;
     ctx.lastReportMs = ctx.startTimeMs;
-    // Helpers have no clock of their own: the main thread stops them.
+    // Helpers have no clock of their own: they stop by the main thread's.
     if (ctx.helperIndex == 0) {
         startTimer(ctx.time, *ctx.limits, startUs);
     } else {

@@ -2,16 +2,23 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "core/clock.h"
 #include "core/output.h"
+#include "search/checkpoint.h"
 #include "search/root.h"
 #include "search/tt.h"
 
@@ -19,118 +26,193 @@ namespace quendrel {
 
 namespace {
 
-enum class Job : int32_t { Search, ClearTable };
+enum class Job : int32_t { Search, ClearTable, Leave };
+
+#if defined(__linux__)
+constexpr int LowestPriority = 19;  // the highest nice value
+#endif
 
 struct Helper {
-    std::unique_ptr<EngineContext> ctx;
+    std::unique_ptr<EngineContext> ctx;  // made by the helper's own thread
     std::atomic<uint64_t> nodes{0};
+    int32_t index = 0;  // from 1; the main thread renumbers idle helpers
     std::thread thread;
 };
 
-// The helpers and their hand-over. Everything but the stop flag and the
-// node counters is read and written under the mutex; a helper works on its
-// context only between taking a job and reporting it done, and the main
-// thread touches a helper's context only while every helper is idle.
+// The helpers and their hand-over. The main thread writes the job and the
+// helpers' set-up only while every helper is idle, then publishes them by
+// bumping `generation` (release); a helper reads them after seeing the new
+// generation (acquire) and reports done through `working`. During a job the
+// helper list is read by every thread and changed by none.
 struct Pool {
-    std::mutex mutex;
-    std::condition_variable wake;      // helpers wait here for a job
-    std::condition_variable finished;  // the main thread waits here for the helpers
     std::vector<std::unique_ptr<Helper>> helpers;
-    uint64_t generation = 0;  // counts the jobs handed out
     Job job = Job::Search;
-    int32_t working = 0;  // helpers not done with the current job
-    bool exiting = false;
+    int32_t parts = 1;       // ClearTable: the table's shares, one per thread
+    size_t keep = 0;         // Leave: helpers numbered above this end
+    Position root;           // Search: the main thread's own copy changes as it searches
+    const SearchLimits* limits = &NoLimits;
+
+    std::atomic<uint32_t> generation{0};  // counts the jobs handed out; idle helpers wait on it
+    std::atomic<int32_t> working{0};      // helpers not done with the job (or not yet started)
+    std::atomic<int64_t> deadlineUs{INT64_MAX};  // the main thread's time budget runs out here
+    std::atomic<bool> helpersStopped{false};
     int32_t refusedWanted = 0;  // the count whose shortfall was last reported
-    std::atomic<bool> stop{false};
 
-    ~Pool() { endHelpers(); }
-
-    void endHelpers() {
-        {
-            std::lock_guard lock(mutex);
-            exiting = true;
-        }
-        wake.notify_all();
-        for (auto& h : helpers) h->thread.join();
-        helpers.clear();
-        exiting = false;
-    }
+    ~Pool();
 };
 
 Pool pool;
 
-void runJob(Helper& h, Job job, int32_t part, int32_t parts) {
-    if (job == Job::ClearTable) {
-        clearHashPart(part, parts);
-        return;
+void finishJob() {
+    if (pool.working.fetch_sub(1, std::memory_order_acq_rel) == 1) pool.working.notify_all();
+}
+
+void waitForHelpers() {
+    for (int32_t left; (left = pool.working.load(std::memory_order_acquire)) != 0;) {
+        pool.working.wait(left, std::memory_order_acquire);
     }
+}
+
+// Hands the job to every helper: they wake at once.
+void startJob(Job job) {
+    pool.job = job;
+    pool.working.store(static_cast<int32_t>(pool.helpers.size()), std::memory_order_relaxed);
+    pool.generation.fetch_add(1, std::memory_order_release);
+    pool.generation.notify_all();
+}
+
+// Any thread, during a search job: every helper stops at its next node.
+void stopHelpers() {
+    if (pool.helpersStopped.exchange(true, std::memory_order_relaxed)) return;
+    for (const auto& h : pool.helpers) h->ctx->nodeBudget.store(0);
+}
+
+void runSearch(Helper& h) {
     EngineContext& ctx = *h.ctx;
+    ctx.helperIndex = h.index;
+    ctx.position = pool.root;
+    ctx.limits = pool.limits;
     findBestMove(ctx);
     h.nodes.store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
 }
 
-void helperLoop(Helper* h, int32_t index, uint64_t seen) {
-    std::unique_lock lock(pool.mutex);
+// The processors this process may run on.
+int32_t processorCount() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#endif
+    return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Threads beyond the processors can only take turns with the others, and
+// the main thread, which reads "stop" and keeps the clock, would wait for
+// its turn behind all of them. Those helpers run at the lowest priority:
+// the main thread (and the first helpers, one per processor) then get a
+// processor whenever they need one, and the rest search in the time left.
+void yieldPriorityBeyondProcessors(int32_t index) {
+#if defined(__linux__)
+    if (index < processorCount()) return;
+    // Linux applies a priority per thread: this one only.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
+#else
+    (void)index;
+#endif
+}
+
+void helperMain(Helper* h, uint32_t seen) {
+    yieldPriorityBeyondProcessors(h->index);
+    // A context is large (its pawn cache above all): zeroed here, its pages
+    // are faulted in by the thread that will use them, and before the first
+    // search rather than in it.
+    try {
+        h->ctx = std::make_unique<EngineContext>();
+        h->ctx->nodesOut = &h->nodes;
+    } catch (const std::bad_alloc&) {
+    }
+    const bool ready = h->ctx != nullptr;
+    finishJob();
+    if (!ready) return;
     for (;;) {
-        pool.wake.wait(lock, [&] { return pool.exiting || pool.generation != seen; });
-        if (pool.exiting) return;
-        seen = pool.generation;
-        const Job job = pool.job;
-        const auto parts = static_cast<int32_t>(pool.helpers.size()) + 1;
-        lock.unlock();
-        runJob(*h, job, index, parts);
-        lock.lock();
-        if (--pool.working == 0) pool.finished.notify_one();
+        uint32_t now;
+        while ((now = pool.generation.load(std::memory_order_acquire)) == seen) {
+            pool.generation.wait(seen, std::memory_order_acquire);
+        }
+        seen = now;
+        switch (pool.job) {
+            case Job::Search:
+                runSearch(*h);
+                break;
+            case Job::ClearTable:
+                clearHashPart(h->index, pool.parts);
+                break;
+            case Job::Leave:
+                if (static_cast<size_t>(h->index) > pool.keep) {
+                    h->ctx.reset();  // freed here, in parallel with the others
+                    finishJob();     // the main thread may now join and free *h
+                    return;
+                }
+                break;
+        }
+        finishJob();
     }
 }
 
-// Starts one more helper; false when the memory or the thread cannot be had.
-bool addHelper() {
+// Ends the helpers numbered above `keep`.
+void endHelpersAbove(size_t keep) {
+    if (pool.helpers.size() <= keep) return;
+    pool.keep = keep;
+    startJob(Job::Leave);
+    waitForHelpers();
+    for (size_t i = keep; i < pool.helpers.size(); ++i) pool.helpers[i]->thread.join();
+    pool.helpers.resize(keep);
+}
+
+Pool::~Pool() { endHelpersAbove(0); }
+
+// Starts up to `count` more helpers and waits until each has its context;
+// those the system refused a thread or the memory are left out.
+void startHelpers(size_t count) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     // Built for a browser without shared memory: no thread can be started.
-    return false;
+    (void)count;
+    return;
 #endif
+    const size_t first = pool.helpers.size();
     try {
-        auto h = std::make_unique<Helper>();
-        h->ctx = std::make_unique<EngineContext>();
-        const auto index = static_cast<int32_t>(pool.helpers.size()) + 1;
-        h->ctx->helperIndex = index;
-        h->ctx->stopSignal = &pool.stop;
-        h->ctx->nodesOut = &h->nodes;
-        std::lock_guard lock(pool.mutex);
-        h->thread = std::thread(helperLoop, h.get(), index, pool.generation);
-        pool.helpers.push_back(std::move(h));
-        return true;
+        pool.helpers.reserve(first + count);
     } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::system_error&) {
-        return false;
+        return;
     }
-}
-
-// Hands the job to every helper; they start at once.
-void startJob(Job job) {
-    {
-        std::lock_guard lock(pool.mutex);
-        pool.job = job;
-        pool.working = static_cast<int32_t>(pool.helpers.size());
-        ++pool.generation;
+    for (size_t i = 0; i < count; ++i) {
+        std::unique_ptr<Helper> h;
+        try {
+            h = std::make_unique<Helper>();
+            h->index = static_cast<int32_t>(pool.helpers.size()) + 1;
+            pool.working.fetch_add(1, std::memory_order_relaxed);
+            h->thread = std::thread(helperMain, h.get(), pool.generation.load(std::memory_order_relaxed));
+        } catch (const std::bad_alloc&) {
+            if (h) pool.working.fetch_sub(1, std::memory_order_relaxed);
+            break;
+        } catch (const std::system_error&) {
+            pool.working.fetch_sub(1, std::memory_order_relaxed);
+            break;
+        }
+        pool.helpers.push_back(std::move(h));
     }
-    pool.wake.notify_all();
-}
-
-void waitForHelpers() {
-    std::unique_lock lock(pool.mutex);
-    pool.finished.wait(lock, [] { return pool.working == 0; });
-}
-
-// A helper searches what the main thread searches, under the same limits
-// (it keeps no clock: the main thread stops it), with its share of a node
-// limit.
-void prepareHelper(EngineContext& h, const EngineContext& main, uint64_t nodeShare) {
-    h.position = main.position;
-    h.limits = main.limits;
-    h.nodeBudget = nodeShare;
+    waitForHelpers();
+    size_t kept = first;
+    for (size_t i = first; i < pool.helpers.size(); ++i) {
+        auto& h = pool.helpers[i];
+        if (h->ctx == nullptr) {
+            h->thread.join();
+            continue;
+        }
+        h->index = static_cast<int32_t>(kept) + 1;
+        if (kept != i) pool.helpers[kept] = std::move(h);
+        ++kept;
+    }
+    pool.helpers.resize(kept);
 }
 
 }  // namespace
@@ -138,8 +220,10 @@ void prepareHelper(EngineContext& h, const EngineContext& main, uint64_t nodeSha
 int32_t prepareThreads(int32_t wanted) {
     wanted = std::clamp(wanted, 1, MaxThreads);
     const auto helpersWanted = static_cast<size_t>(wanted - 1);
-    if (pool.helpers.size() > helpersWanted) pool.endHelpers();
-    while (pool.helpers.size() < helpersWanted && addHelper()) {
+    if (pool.helpers.size() > helpersWanted) endHelpersAbove(helpersWanted);
+    // A count already refused is not tried again at every search.
+    if (pool.helpers.size() < helpersWanted && pool.refusedWanted != wanted) {
+        startHelpers(helpersWanted - pool.helpers.size());
     }
     const auto available = static_cast<int32_t>(pool.helpers.size()) + 1;
     if (available < wanted && pool.refusedWanted != wanted) {
@@ -154,24 +238,51 @@ Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
     const int32_t threads = prepareThreads(wantedThreads);
     startSearchAge();
     const uint64_t limit = ctx.limits->nodes;
-    ctx.nodeBudget = limit;
+    const auto count = static_cast<uint64_t>(threads);
+    const uint64_t share = limit == NoNodeLimit ? NoNodeLimit : limit / count;
+    ctx.nodeBudget.store(limit == NoNodeLimit ? limit : limit - share * (count - 1));
     if (threads == 1) return findBestMove(ctx);
 
-    const uint64_t share = limit == NoNodeLimit ? NoNodeLimit : limit / static_cast<uint64_t>(threads);
-    for (auto& h : pool.helpers) {
-        prepareHelper(*h->ctx, ctx, share);
+    pool.root = ctx.position;
+    pool.limits = ctx.limits;
+    // The helpers stop by the main thread's clock, which starts when "go"
+    // was read; the main thread refreshes the budget end at its checkpoints
+    // (a fail low or a "ponderhit" moves it).
+    TimeManager clock;
+    startTimer(clock, *ctx.limits, ctx.limits->startUs != 0 ? ctx.limits->startUs : nowUs());
+    pool.deadlineUs.store(budgetEndUs(clock), std::memory_order_relaxed);
+    pool.helpersStopped.store(false, std::memory_order_relaxed);
+    for (const auto& h : pool.helpers) {
+        h->ctx->nodeBudget.store(share);
         h->nodes.store(0, std::memory_order_relaxed);
     }
-    if (limit != NoNodeLimit) ctx.nodeBudget = limit - share * static_cast<uint64_t>(threads - 1);
-    pool.stop.store(false, std::memory_order_relaxed);
     startJob(Job::Search);
 
     ctx.leadsHelpers = true;
+    ctx.checkpointMask = LeaderCheckpointInterval - 1;
     const Move best = findBestMove(ctx);
-    pool.stop.store(true, std::memory_order_relaxed);
+    stopHelpers();
     waitForHelpers();
     ctx.leadsHelpers = false;
+    ctx.checkpointMask = DefaultCheckpointMask;
     return best;
+}
+
+void checkpointInParallel(EngineContext& ctx) {
+    if (ctx.helperIndex != 0) {
+        ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
+        if (nowUs() > pool.deadlineUs.load(std::memory_order_relaxed)) {
+            stopHelpers();
+            ctx.searching = 0;
+        }
+        return;
+    }
+    if (!ctx.searching) {
+        stopHelpers();
+        return;
+    }
+    const int64_t end = budgetEndUs(ctx.time);
+    if (pool.deadlineUs.load(std::memory_order_relaxed) != end) pool.deadlineUs.store(end, std::memory_order_relaxed);
 }
 
 uint64_t helperNodes() {
@@ -190,8 +301,9 @@ void clearHashWithThreads() {
         clearHash();
         return;
     }
+    pool.parts = static_cast<int32_t>(pool.helpers.size()) + 1;
     startJob(Job::ClearTable);
-    clearHashPart(0, static_cast<int32_t>(pool.helpers.size()) + 1);
+    clearHashPart(0, pool.parts);
     waitForHelpers();
     markHashCleared();
 }

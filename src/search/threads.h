@@ -6,9 +6,19 @@
 // the move of its own last finished iteration (the helpers' results reach
 // it through the table, and its line is the one its reports showed).
 //
-// Helper threads are created when a search or a table clear first needs the
-// number the Threads option asks for, and sleep on a condition variable
-// between jobs; no thread is created per search.
+// Helper threads are started when the Threads option is set, not at "go":
+// each creates its context on its own thread, so that the context's pages
+// are faulted in (and placed near that thread) before the first search.
+// Between jobs they sleep on one atomic counter; a job is handed out by
+// bumping it, with a single wake-up for all of them.
+//
+// Stopping: a thread that ends the search takes every helper's node budget
+// away, and a helper tests its budget at every node. The main thread ends
+// it on "stop", on its clock or by its own rules; a helper ends it (for
+// the helpers) once the main thread's time budget has run out, since with
+// more threads than processors the main thread may wait long for its turn.
+// That wait is kept short too: the helpers beyond one thread per processor
+// run at the lowest priority (on Linux, which sets it per thread).
 
 #include "search/context.h"
 
@@ -17,8 +27,9 @@ namespace quendrel {
 constexpr int32_t MaxThreads = 1024;
 
 // The threads (main one included) that can search now: the count asked for,
-// or fewer when the system refused to start more. Creates or ends helper
-// threads to match `wanted` (1..MaxThreads).
+// or fewer when the system refused to start more (said once per count, in
+// an info string). Starts or ends helper threads to match `wanted`
+// (1..MaxThreads) and returns once the new ones are ready to search.
 int32_t prepareThreads(int32_t wanted);
 
 // findBestMove on the main thread's context, under the limits it points
@@ -39,5 +50,11 @@ uint64_t helperNodes();
 // Zeroes the transposition table, split among the main thread and the
 // helpers there are.
 void clearHashWithThreads();
+
+// The part of a checkpoint (search/checkpoint.cpp) that belongs to a
+// parallel search: a helper publishes its nodes and looks at the main
+// thread's time budget; the leading main thread publishes that budget and,
+// once it stops, stops the helpers.
+void checkpointInParallel(EngineContext& ctx);
 
 }  // namespace quendrel

@@ -98,6 +98,10 @@ void switchToOwnTime(TimeManager& tm, const SearchLimits& limits, int64_t nowUs)
 
 bool budgetSpent(const TimeManager& tm) { return spent(tm, tm.timeBudgetMs); }
 
+int64_t budgetEndUs(const TimeManager& tm) {
+    return tm.timeBudgetMs == NoTime ? INT64_MAX : tm.startUs + tm.timeBudgetMs * UsPerMs;
+}
+
 bool optimumSpent(const TimeManager& tm) { return spent(tm, tm.optimumMs); }
 
 void extendAfterFailLow(TimeManager& tm) {

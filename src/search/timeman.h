@@ -46,6 +46,8 @@ void switchToOwnTime(TimeManager& tm, const SearchLimits& limits, int64_t nowUs)
 
 // True when the budget in force is used up (never without one).
 bool budgetSpent(const TimeManager& tm);
+// The moment (nowUs) the budget in force runs out; INT64_MAX without one.
+int64_t budgetEndUs(const TimeManager& tm);
 // True when the planned budget is used up, whatever a fail low granted.
 bool optimumSpent(const TimeManager& tm);
 // A root fail low: more time when a clock is known.

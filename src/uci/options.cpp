@@ -57,6 +57,12 @@ void applyChess960(EngineContext& ctx, int32_t on) {
     reloadUnderRules(ctx.position, options.chess960);
 }
 
+// The threads are started (or ended) now, so that "go" finds them ready.
+void applyThreads(EngineContext&, int32_t count) {
+    options.threads = count;
+    prepareThreads(count);
+}
+
 int32_t noValue() { return 0; }
 
 constexpr OptionSpec Options[] = {
@@ -66,8 +72,7 @@ constexpr OptionSpec Options[] = {
     {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     // The browser build without pthreads has one thread: no Threads to offer.
-    {"Threads", OptionType::Spin, 1, 1, MaxThreads, [](EngineContext&, int32_t v) { options.threads = v; },
-     [] { return options.threads; }},
+    {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads, [] { return options.threads; }},
 #endif
     {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](EngineContext&, int32_t v) { options.multiPv = v; },
      [] { return options.multiPv; }},

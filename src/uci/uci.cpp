@@ -286,6 +286,7 @@ void startNewGame(EngineContext& ctx) {
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+    const int64_t readUs = nowUs();  // the clock runs from here, whatever the set-up costs
     // Without an input poll no "ponderhit" or "stop" could come: such a
     // search runs on the budget at once, its answer is not held, and a
     // perft runs to its end.
@@ -304,6 +305,7 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     limits.ponder = params.ponder && live;
     limits.silent = session.silent;
     beginCommand((params.infinite || params.ponder) && live);
+    limits.startUs = readUs;
     ctx.limits = &limits;
     const Move best = searchWithThreads(ctx, options.threads);
     waitForRelease();

@@ -2,10 +2,12 @@
 // answers, the signals during a search and the limits must not change in
 // kind with the thread count.
 
+#include <algorithm>
 #include <thread>
 
 #if defined(__linux__)
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 #include "protocol_fixture.h"
@@ -14,27 +16,6 @@ namespace quendrel::tooling {
 namespace {
 
 constexpr int32_t ThreadCounts[] = {2, 3, 8};
-// Far more threads than cores, as GUIs offer the option up to its maximum.
-// An instrumented build (sanitizers, the position checked after every move)
-// pays many times more for each thread it starts, runs and ends.
-#if defined(QUENDREL_SLOW_ENGINE) || defined(__SANITIZE_THREAD__)
-constexpr int32_t ManyThreadCounts[] = {64};
-#else
-constexpr int32_t ManyThreadCounts[] = {64, 256};
-#endif
-// Starting, stopping and ending that many threads on a small machine or
-// under a sanitizer takes a while; a lost signal takes for ever.
-constexpr int64_t ManyThreadsAnswerMs = 15000;
-
-// The cores this process (and the engine it starts) may run on.
-uint64_t usableCores() {
-#if defined(__linux__)
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<uint64_t>(CPU_COUNT(&set));
-#endif
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 class ThreadedProtocol : public Protocol {
 protected:
     void useThreads(int32_t threads) {
@@ -113,12 +94,19 @@ TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
 }
 
 TEST_F(ThreadedProtocol, BadThreadCountsAreReportedAndTheEngineStillAnswers) {
-    for (const char* value : {"0", "-3", "99999", "x", ""}) {
+    // 99999 is clamped to 1024, which starts 1023 helpers: under a sanitizer
+    // that takes many seconds and gigabytes, and the clamp is the same code.
+#ifdef QUENDREL_SLOW_ENGINE
+    const std::vector<const char*> values = {"0", "-3", "x", ""};
+#else
+    const std::vector<const char*> values = {"0", "-3", "99999", "x", ""};
+#endif
+    for (const char* value : values) {
         engine.send(std::string("setoption name Threads value ") + value);
         EXPECT_TRUE(hasInfoString(linesBeforeReady())) << value;
     }
-    // 99999 was clamped to 1024 and "x" then left it there; the next value
-    // in range replaces it before any thread has been started.
+    // "x" left the clamped count in place; the next value in range replaces
+    // it, and the helpers beyond it are ended.
     useThreads(2);
     EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
 }
@@ -143,58 +131,138 @@ TEST_F(ThreadedProtocol, ChangeDuringASearchTakesEffectAtTheNextGo) {
     EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 6")));
 }
 
-// With far more threads than cores a search still answers, a "stop" sent
-// right behind its "go" still ends it, and "quit" still ends the process.
-TEST_F(ThreadedProtocol, ManyThreadsAnswerStopAndQuit) {
-    for (const int32_t threads : ManyThreadCounts) {
-        useThreads(threads);
-        engine.send("position startpos");
-        engine.send("go movetime 200");
-        EXPECT_TRUE(legalAfter("", {}, bestMove(ManyThreadsAnswerMs)))
-            << threads << " threads, go movetime 200";
-        for (int32_t round = 0; round < 3; ++round) {
-            engine.sendRaw("go mate 2147483647\nstop\n");
-            const std::string move = bestMove(ManyThreadsAnswerMs);
-            EXPECT_TRUE(legalAfter("", {}, move)) << threads << " threads: the stop right after go was lost";
-            if (move.empty()) {
-                engine.send("stop");
-                bestMove();
-            }
-            EXPECT_TRUE(linesBeforeReady().empty()) << threads << " threads";
+// ---- more threads than processors ----
+
+// The engine of these tests runs on one processor (where the system lets a
+// test choose): its threads then far outnumber the processors on any
+// machine, and the tests beside them keep the other processors, which
+// hundreds of busy threads would otherwise take from a test on a clock.
+// The choice is made for the engine only: the test itself is set back.
+class OneProcessorForTheEngine {
+protected:
+    OneProcessorForTheEngine() {
+#if defined(__linux__)
+        if (sched_getaffinity(0, sizeof saved, &saved) != 0) return;
+        int pick = static_cast<int>(getpid()) % CPU_COUNT(&saved);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &saved) || pick-- != 0) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+            break;
         }
+#endif
     }
-    engine.send("go infinite");
-    engine.readFor(HoldMs / 3);
-    engine.send("quit");
-    expectCleanExit(ManyThreadsAnswerMs);
+    void releaseTheTest() {
+#if defined(__linux__)
+        if (pinned) sched_setaffinity(0, sizeof saved, &saved);
+#endif
+    }
+    // The processors the engine may run on, as far as the test knows.
+    uint64_t engineProcessors() const { return pinned ? 1 : std::max(1u, std::thread::hardware_concurrency()); }
+
+private:
+    bool pinned = false;
+#if defined(__linux__)
+    cpu_set_t saved{};
+#endif
+};
+
+// Many more threads than processors, so that the main thread shares its
+// processor with many helpers. An instrumented build starts and runs
+// threads many times slower: it gets fewer.
+#ifdef QUENDREL_SLOW_ENGINE
+constexpr int32_t ManyThreads = 32;
+constexpr int32_t MostThreads = 64;
+#else
+constexpr int32_t ManyThreads = 128;
+constexpr int32_t MostThreads = 256;
+#endif
+// Starting and ending hundreds of threads, each with its context, is slow
+// work on one processor; a sanitizer's build is slower still.
+constexpr int64_t ThreadsReadyMs = 60000;
+// No processor searches this many nodes per millisecond (a fast one manages
+// a few thousand): the bound of a speed that the clock could not account for.
+constexpr uint64_t GenerousNodesPerMsPerProcessor = 50000;
+
+// The base classes are built in order: the engine is started pinned.
+class ThreadedBeyondProcessors : protected OneProcessorForTheEngine, public ThreadedProtocol {
+protected:
+    ThreadedBeyondProcessors() { releaseTheTest(); }
+
+    // A system that refuses some of the threads gets a search with fewer,
+    // which is tested all the same.
+    void useManyThreads(int32_t threads) {
+        engine.send("setoption name Threads value " + std::to_string(threads));
+        engine.send("isready");
+        ASSERT_TRUE(engine.waitFor("readyok", ThreadsReadyMs)) << threads << " threads";
+    }
+};
+
+// The number after word in the line; 0 when there is none.
+uint64_t numberField(const std::string& line, const std::string& word) {
+    const std::string text = field(line, word);
+    return text.empty() ? 0 : std::stoull(text);
 }
 
-// The clock starts when "go" is read, and no helper searches before it: no
-// line may claim more nodes than the cores could have searched in the time
-// it gives.
-TEST_F(ThreadedProtocol, DISABLED_ManyThreadsTimeTheSearchFromTheGo) {
-    // Ten million nodes a second on each core: several times what one
-    // core searches.
-    constexpr uint64_t NodesPerCoreMs = 10000;
-    const uint64_t cores = usableCores();
-    for (const int32_t threads : ManyThreadCounts) {
-        useThreads(threads);
+// The clock starts when "go" is read: the nodes the helpers searched while
+// the main thread waited for its turn are counted in a time that includes
+// that wait, so no line claims more speed than the processors have.
+TEST_F(ThreadedBeyondProcessors, InfoLinesCountTimeFromGo) {
+    ASSERT_NO_FATAL_FAILURE(useManyThreads(ManyThreads));
+    const uint64_t processors = engineProcessors();
+    for (int32_t search = 0; search < 3; ++search) {
+        engine.send("position startpos");
+        engine.send("go movetime 300");
         std::vector<std::string> seen;
-        ASSERT_FALSE(runSearch("position startpos", "go movetime 200", seen, ManyThreadsAnswerMs).empty())
-            << threads;
-        std::string implausible;
+        ASSERT_TRUE(engine.waitFor("bestmove", AnswerMs, &seen)) << "search " << search;
+        int32_t lines = 0;
         for (const std::string& line : seen) {
-            if (field(line, "nodes").empty() || field(line, "time").empty()) continue;
-            const uint64_t nodes = std::stoull(field(line, "nodes"));
-            const uint64_t timeMs = std::stoull(field(line, "time"));
-            const std::string nps = field(line, "nps");
-            if (nodes > (timeMs + 1) * cores * NodesPerCoreMs ||
-                (!nps.empty() && std::stoull(nps) > 2 * cores * NodesPerCoreMs * 1000)) {
-                implausible = line;
+            if (line.rfind("info depth", 0) != 0 || line.find(" nodes ") == std::string::npos) continue;
+            ++lines;
+            const uint64_t ms = std::max<uint64_t>(numberField(line, "time"), 1);
+            if (numberField(line, "nodes") > GenerousNodesPerMsPerProcessor * processors * ms) {
+                ADD_FAILURE() << "more nodes than " << processors << " processors can search in the time: " << line;
                 break;
             }
         }
-        EXPECT_EQ(implausible, "") << threads << " threads on " << cores << " cores";
+        EXPECT_GT(lines, 0) << "search " << search;
+    }
+}
+
+// A "stop" right behind the "go" is read however little of the processors
+// the main thread gets, and whatever limits the search has.
+TEST_F(ThreadedBeyondProcessors, StopRightAfterGoIsAnswered) {
+    ASSERT_NO_FATAL_FAILURE(useManyThreads(MostThreads));
+    for (const char* go : {"go mate 2147483647", "go infinite", "go depth 120", "go nodes 9000000000000",
+                           "go movetime 600000", "go wtime 600000 btime 600000"}) {
+        engine.send("position startpos moves e2e4");
+        engine.send(go);
+        engine.send("stop");
+        EXPECT_TRUE(legalAfter("", {"e2e4"}, bestMove(AnswerMs))) << go;
+        EXPECT_TRUE(linesBeforeReady().empty()) << go;
+    }
+}
+
+TEST_F(ThreadedBeyondProcessors, QuitDuringASearchEndsTheEngine) {
+    ASSERT_NO_FATAL_FAILURE(useManyThreads(MostThreads));
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.readFor(HoldMs);
+    engine.send("quit");
+    expectCleanExit(AnswerMs);
+}
+
+// The helpers are started or ended by setoption, before readyok: the next
+// search runs with them, and runs to its clock.
+TEST_F(ThreadedBeyondProcessors, ThreadsChangeThenIsreadyThenGo) {
+    for (const int32_t threads : {ManyThreads, 2, ManyThreads, 1, 3}) {
+        ASSERT_NO_FATAL_FAILURE(useManyThreads(threads));
+        for (const char* go : {"go depth 6", "go movetime 200"}) {
+            EXPECT_TRUE(legalAfter("", {}, search("position startpos", go))) << threads << " threads, " << go;
+            EXPECT_TRUE(linesBeforeReady().empty()) << threads << " threads, " << go;
+        }
     }
 }
 
