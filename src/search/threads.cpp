@@ -121,15 +121,16 @@ void yieldPriorityBeyondProcessors(int32_t index) {
 }
 
 void helperMain(Helper* h, uint32_t seen) {
-    yieldPriorityBeyondProcessors(h->index);
     // A context is large (its pawn cache above all): zeroed here, its pages
     // are faulted in by the thread that will use them, and before the first
-    // search rather than in it.
+    // search rather than in it. That is done at the normal priority, so that
+    // other programs on a busy machine do not hold up the "readyok" behind it.
     try {
         h->ctx = std::make_unique<EngineContext>();
         h->ctx->nodesOut = &h->nodes;
     } catch (const std::bad_alloc&) {
     }
+    yieldPriorityBeyondProcessors(h->index);
     const bool ready = h->ctx != nullptr;
     finishJob();
     if (!ready) return;

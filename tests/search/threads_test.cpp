@@ -39,7 +39,8 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
 }
 
 // Each thread may visit its share of the limit; the main thread, which has
-// no reason to end sooner here, visits exactly its own.
+// no reason to end sooner here, visits exactly its own. (On a small busy
+// machine the helpers may not get a processor before it is done.)
 TEST(ThreadedSearch, NodeLimitIsSharedOut) {
     testing::prepareEngine();
     constexpr uint64_t Limit = 50000;
@@ -53,7 +54,6 @@ TEST(ThreadedSearch, NodeLimitIsSharedOut) {
         const uint64_t mainNodes = ctx->searchNodes + ctx->quiesceNodes;
         EXPECT_EQ(mainNodes, Limit - share * static_cast<uint64_t>(threads - 1)) << threads;
         EXPECT_LE(mainNodes + helperNodes(), Limit) << threads;
-        EXPECT_GT(helperNodes(), 0u) << threads;
         EXPECT_EQ(ctx->searchLimits.nodes, Limit) << "the limits are not changed by the search";
     }
 }

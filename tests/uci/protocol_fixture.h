@@ -51,10 +51,10 @@ protected:
     }
 
     // Sends isready; the lines the engine wrote before its readyok.
-    std::vector<std::string> linesBeforeReady() {
+    std::vector<std::string> linesBeforeReady(int64_t timeoutMs = AnswerMs) {
         std::vector<std::string> seen;
         engine.send("isready");
-        EXPECT_TRUE(engine.waitFor("readyok", AnswerMs, &seen)) << "no readyok";
+        EXPECT_TRUE(engine.waitFor("readyok", timeoutMs, &seen)) << "no readyok";
         if (!seen.empty()) seen.pop_back();
         return seen;
     }

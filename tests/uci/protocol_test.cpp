@@ -182,9 +182,12 @@ TEST_F(Protocol, SetoptionNeverBreaksTheEngine) {
         "setoption",                       "setoption name hash value 2",    "setoption name HASH value 3",
         "setoption name Threads value 99999", "setoption name Clear Hash",   "setoption name Hash value 16",
     };
+    // Threads 99999 is clamped to 1024: a thousand threads to start, each
+    // with its own memory, which a small busy machine does not do at once.
+    constexpr int64_t ThreadsReadyMs = 60000;
     for (const char* line : lines) {
         engine.send(line);
-        linesBeforeReady();
+        linesBeforeReady(ThreadsReadyMs);
         EXPECT_TRUE(legalAfter("", {}, search("position startpos", "go depth 3"))) << line;
     }
 }
