@@ -1,0 +1,72 @@
+// What the engine reports, over the pipes as a GUI reads it: the score and
+// variation of each line, and the game's history across a change of option.
+
+#include "protocol_fixture.h"
+#include "uci/tokens.h"
+
+namespace quendrel::tooling {
+namespace {
+
+// The word after `word` in a line ("" when absent); for "score", both words.
+std::string field(const std::string& line, const std::string& word) {
+    const std::vector<std::string> words = splitTokens(line);
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] != word) continue;
+        if (word == "score" && i + 2 < words.size()) return words[i + 1] + " " + words[i + 2];
+        return words[i + 1];
+    }
+    return "";
+}
+
+std::vector<std::string> iterationLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines)
+        if (line.rfind("info depth ", 0) == 0 && line.find(" score ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+class Results : public Protocol {
+protected:
+    // Sends the commands, then collects every line up to the "bestmove"
+    // line, which is returned in full ("" when none came).
+    std::string runSearch(const std::vector<std::string>& commands, std::vector<std::string>& seen) {
+        for (const std::string& c : commands) engine.send(c);
+        return engine.waitFor("bestmove", AnswerMs, &seen).value_or("");
+    }
+};
+
+// The side to move is a queen down, or about a rook, and can go back to
+// the position it had two moves ago: the repetition is a draw, and the
+// best it has. A change of UCI_Chess960 between "position" and "go" must
+// not make it forget the game's earlier positions.
+TEST_F(Results, RepetitionSeenAcrossAChessVariantSwitch) {
+    struct Case {
+        const char* position;
+        std::vector<const char*> settings;
+    };
+    const char* bare = "position fen 6k1/8/8/8/8/8/q7/6NK w - - 0 1 moves g1f3 g8h8 f3g1 h8g8";
+    const char* castling = "position fen 4k3/8/8/8/8/8/q7/4K1NR w K - 0 1 moves g1f3 e8d8 f3g1 d8e8";
+    const char* on = "setoption name UCI_Chess960 value true";
+    const char* off = "setoption name UCI_Chess960 value false";
+    const Case cases[] = {
+        {bare, {}},
+        {bare, {on}},
+        {castling, {on}},
+        {castling, {on, off}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> commands{off, c.position};
+        commands.insert(commands.end(), c.settings.begin(), c.settings.end());
+        commands.push_back("go depth 6");
+        std::vector<std::string> seen;
+        const std::string answer = runSearch(commands, seen);
+        const std::string label = std::string(c.position) + " +" + std::to_string(c.settings.size()) + " settings";
+        EXPECT_EQ(field(answer, "bestmove"), "g1f3") << label;
+        const std::vector<std::string> lines = iterationLines(seen);
+        ASSERT_FALSE(lines.empty()) << label;
+        EXPECT_EQ(field(lines.back(), "score"), "cp 0") << label << ": " << lines.back();
+    }
+}
+
+}  // namespace
+}  // namespace quendrel::tooling
