@@ -66,13 +66,14 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     const char* bound = tag.bound == LowerBound ? " lowerbound" : (tag.bound == UpperBound ? " upperbound" : "");
     char head[320];
     std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s time %" PRId64
-                  " nps %" PRIu64 " hashfull %d pv",
+                  " nps %" PRIu64 " hashfull %d",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), bound, elapsedMs, nps,
                   hashFullPermille());
-    std::string line = head;
     const int32_t count = depth + PvExtraMoves;
-    line += tag.firstMove == NoMove ? principalVariation(ctx.position, count)
-                                    : variationAfter(ctx.position, tag.firstMove, count);
+    const std::string variation = tag.firstMove == NoMove ? principalVariation(ctx.position, count)
+                                                          : variationAfter(ctx.position, tag.firstMove, count);
+    std::string line = head;
+    if (!variation.empty()) line += " pv" + variation;
     return line;
 }
 

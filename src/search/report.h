@@ -2,7 +2,8 @@
 // The "info" lines: one as each iteration (or, with several lines, each
 // root line) ends, with the principal variation read back from the
 // transposition table: from the root, follow each stored move, making it,
-// until a position has no slot or no move. While an iteration runs long,
+// until a position has no slot or no move. A line without a move has no
+// "pv" field at all. While an iteration runs long,
 // progress lines keep a GUI's panel moving: the root move being searched,
 // and the nodes, speed and table fill once a second.
 

@@ -232,6 +232,11 @@ Move findBestMove(EngineContext& ctx) {
 
     const int32_t maxDepth = std::min(ctx.limits->maxDepth, MaxIterations);
     if (maxDepth < 1) return NoMove;
+    if (n == 0) {
+        // No move: mated, or stalemated, which is a draw.
+        printInfo(ctx, ctx.startTimeMs, ctx.plyStack[0].inCheck ? -MateScore : 0, 1);
+        return NoMove;
+    }
     // Helpers search one line: the reported lines are the main thread's.
     if (ctx.helperIndex == 0 && ctx.limits->multiPv > 1 && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);

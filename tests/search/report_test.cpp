@@ -39,20 +39,20 @@ TEST_F(InfoLine, ExampleLine) {
     ctx->searchNodes = 120000;
     ctx->quiesceNodes = 380000;
     EXPECT_EQ(infoLine(*ctx, 250, 345, 7),
-              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 hashfull 0 pv");
+              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 hashfull 0");
 }
 
 TEST_F(InfoLine, UnderOneMillisecondCountsAsOne) {
     ctx->searchNodes = 40;
     ctx->quiesceNodes = 2;
-    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 hashfull 0 pv");
+    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 hashfull 0");
 }
 
 TEST_F(InfoLine, CountersBeyondThirtyTwoBits) {
     ctx->searchNodes = 6000000000ULL;
     ctx->quiesceNodes = 4000000000ULL;
     EXPECT_EQ(infoLine(*ctx, 4000, 999997, 30),
-              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 hashfull 0 pv");
+              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 hashfull 0");
 }
 
 TEST_F(InfoLine, VariationReadFromTable) {
@@ -111,9 +111,9 @@ TEST_F(InfoLine, BoundAndLineNumberTags) {
         const char* line;
     };
     const Case cases[] = {
-        {{LowerBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 lowerbound time 10 nps 100000 hashfull 0 pv"},
-        {{UpperBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 upperbound time 10 nps 100000 hashfull 0 pv"},
-        {{Exact, 2, NoMove}, "info depth 4 seldepth 0 multipv 2 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv"},
+        {{LowerBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 lowerbound time 10 nps 100000 hashfull 0"},
+        {{UpperBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 upperbound time 10 nps 100000 hashfull 0"},
+        {{Exact, 2, NoMove}, "info depth 4 seldepth 0 multipv 2 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0"},
         {{Exact, 3, makeMoveCode(12, 28)},
          "info depth 4 seldepth 0 multipv 3 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv e2e4"},
     };

@@ -111,25 +111,33 @@ TEST_F(RootSearch, DepthLimit) {
     EXPECT_EQ(ctx->currentPly, ctx->plyStack);
 }
 
+// No move to search: no line at depth 0, else one line with the score the
+// position has and no variation (and so no "pv" field).
 TEST_F(RootSearch, NothingToSearch) {
     struct Case {
         const char* fen;
         int32_t maxDepth;
         size_t lines;
+        const char* score;
     };
     const Case cases[] = {
-        {StartFen, 0, 0},                                // "go depth 0"
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 100, 1},  // checkmated: "score mate 0"
-        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", 100, 1},    // stalemated
+        {StartFen, 0, 0, ""},                                     // "go depth 0"
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", 100, 1, "mate 0"},  // checkmated
+        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", 100, 1, "cp 0"},      // stalemated
+        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", 100, 1, "cp 0"},        // stalemated, a queen down
     };
     for (const Case& c : cases) {
-        auto ctx = contextFor(c.fen);
-        ctx->searchLimits.maxDepth = c.maxDepth;
-        const testing::SearchOutput out = searchWithInfo(*ctx);
-        EXPECT_EQ(out.move, NoMove) << c.fen;
-        ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
-        if (c.lines == 1) {
-            EXPECT_EQ(infoField(out.infoLines[0], "score"), "mate 0");
+        for (const int32_t multiPv : {1, 3}) {
+            auto ctx = contextFor(c.fen);
+            ctx->searchLimits.maxDepth = c.maxDepth;
+            ctx->searchLimits.multiPv = multiPv;
+            const testing::SearchOutput out = searchWithInfo(*ctx);
+            EXPECT_EQ(out.move, NoMove) << c.fen;
+            ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
+            if (c.lines == 1) {
+                EXPECT_EQ(infoField(out.infoLines[0], "score"), c.score) << c.fen;
+                EXPECT_EQ(out.infoLines[0].find(" pv"), std::string::npos) << out.infoLines[0];
+            }
         }
     }
 }

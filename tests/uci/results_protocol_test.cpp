@@ -25,6 +25,18 @@ std::vector<std::string> iterationLines(const std::vector<std::string>& lines) {
     return out;
 }
 
+// Every "pv" field has a move after it.
+void expectNoEmptyVariation(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        const std::vector<std::string> words = splitTokens(line);
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (words[i] == "pv") {
+                EXPECT_LT(i + 1, words.size()) << line;
+            }
+        }
+    }
+}
+
 class Results : public Protocol {
 protected:
     // Sends the commands, then collects every line up to the "bestmove"
@@ -34,6 +46,34 @@ protected:
         return engine.waitFor("bestmove", AnswerMs, &seen).value_or("");
     }
 };
+
+// No legal move: one line at depth 1, mate 0 when mated and a draw when
+// stalemated, without a variation; the answer is the null move.
+TEST_F(Results, MovelessRootsScoreWithoutAVariation) {
+    struct Case {
+        const char* fen;
+        const char* score;
+    };
+    const Case cases[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1", "mate 0"},  // back-rank mate
+        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", "cp 0"},      // stalemate, kings and a pawn
+        {"k7/8/1Q6/8/8/8/8/7K b - - 0 1", "cp 0"},        // stalemate, a queen down
+    };
+    for (const Case& c : cases) {
+        for (const char* multiPv : {"1", "3"}) {
+            std::vector<std::string> seen;
+            const std::string answer = runSearch({std::string("setoption name MultiPV value ") + multiPv,
+                                                  std::string("position fen ") + c.fen, "go depth 5"},
+                                                 seen);
+            EXPECT_EQ(answer, "bestmove a1a1") << c.fen;
+            const std::vector<std::string> lines = iterationLines(seen);
+            ASSERT_EQ(lines.size(), 1u) << c.fen << " MultiPV " << multiPv;
+            EXPECT_EQ(field(lines[0], "depth"), "1") << lines[0];
+            EXPECT_EQ(field(lines[0], "score"), c.score) << lines[0];
+            EXPECT_EQ(lines[0].find(" pv"), std::string::npos) << lines[0];
+        }
+    }
+}
 
 // The side to move is a queen down, or about a rook, and can go back to
 // the position it had two moves ago: the repetition is a draw, and the
@@ -65,6 +105,7 @@ TEST_F(Results, RepetitionSeenAcrossAChessVariantSwitch) {
         const std::vector<std::string> lines = iterationLines(seen);
         ASSERT_FALSE(lines.empty()) << label;
         EXPECT_EQ(field(lines.back(), "score"), "cp 0") << label << ": " << lines.back();
+        expectNoEmptyVariation(seen);
     }
 }
 
