@@ -3,6 +3,11 @@
 // Each iteration re-sorts the root list by the scores of the previous one,
 // so the best move so far is searched first; the window is centred on the
 // last score and widened to the full range when the result falls outside.
+// With several lines (MultiPV) each iteration is one pass as well: the last
+// iteration's lines are searched first, each in a window around its own
+// score, and every other move only has to show whether it beats the weakest
+// line. The lines are written best first, each with the variation it had
+// when its own search ended.
 
 #include "movegen/generators.h"
 #include "search/context.h"

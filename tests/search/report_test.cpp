@@ -70,6 +70,12 @@ TEST_F(InfoLine, VariationReadFromTable) {
     EXPECT_EQ(principalVariation(pos, 6), " e2e4 e7e5");
     EXPECT_EQ(principalVariation(pos, 1), " e2e4");
     EXPECT_EQ(principalVariation(pos, 0), "");
+    Move moves[MaxVariationMoves];
+    EXPECT_EQ(readVariation(pos, e4, 6, moves), 2);
+    EXPECT_EQ(moves[0], e4);
+    EXPECT_EQ(moves[1], reply);
+    EXPECT_EQ(readVariation(pos, e4, 1, moves), 1);
+    EXPECT_EQ(readVariation(pos, e4, 0, moves), 0);
     EXPECT_EQ(pos.hashKey, rootKey);
     EXPECT_EQ(checkConsistency(pos), "");
     EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 hashfull 0 pv e2e4 e7e5");
@@ -106,6 +112,7 @@ TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
 
 TEST_F(InfoLine, BoundAndLineNumberTags) {
     ctx->searchNodes = 1000;
+    const Move captured[] = {makeMoveCode(12, 28), makeMoveCode(52, 36), makeMoveCode(6, 21)};
     struct Case {
         LineTag tag;
         const char* line;
@@ -116,6 +123,11 @@ TEST_F(InfoLine, BoundAndLineNumberTags) {
         {{Exact, 2, NoMove}, "info depth 4 seldepth 0 multipv 2 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0"},
         {{Exact, 3, makeMoveCode(12, 28)},
          "info depth 4 seldepth 0 multipv 3 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv e2e4"},
+        // A variation read earlier is written as it was read, whatever the
+        // table holds now; an empty one leaves the field out.
+        {{Exact, 1, NoMove, captured, 3},
+         "info depth 4 seldepth 0 multipv 1 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv e2e4 e7e5 g1f3"},
+        {{Exact, 1, NoMove, captured, 0}, "info depth 4 seldepth 0 multipv 1 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(infoLine(*ctx, 10, 345, 4, c.tag), c.line);
 }

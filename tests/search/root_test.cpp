@@ -144,31 +144,37 @@ TEST_F(RootSearch, NothingToSearch) {
 
 // The front end is asked for input at the node checkpoints even without a
 // time budget, and a "stop" it reads ends the search with the move of the
-// last accepted iteration.
+// last accepted iteration; with several lines, too. Queens everywhere:
+// checks extend the first iteration past the first node checkpoint, where
+// "stop" arrives before any iteration was accepted, and a legal move is
+// still in hand.
 TEST_F(RootSearch, InputPolledAndStopHonoured) {
-    auto ctx = contextFor("r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10");
-    stopPoll = 5;
-    ctx->pollInput = stopAtPoll;
-    ctx->searchLimits.maxDepth = INT32_MAX;
-    const testing::SearchOutput out = searchWithInfo(*ctx);
-    EXPECT_EQ(polls, stopPoll);
-    EXPECT_EQ(ctx->searching, 0);
-    ASSERT_FALSE(out.infoLines.empty());
-    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
-    EXPECT_EQ(ctx->currentPly, ctx->plyStack);
-    EXPECT_EQ(checkConsistency(ctx->position), "");
-}
-
-// Queens everywhere: checks extend the first iteration past the first node
-// checkpoint, where "stop" arrives before any iteration was accepted.
-TEST_F(RootSearch, StoppedBeforeFirstIterationStillHasMove) {
-    auto ctx = contextFor("3q4/8/2Q2qQ1/q3k1q1/2Q4Q/1Q4q1/1K3Q2/4q3 w - - 0 1");
-    stopPoll = 1;
-    ctx->pollInput = stopAtPoll;
-    const testing::SearchOutput out = searchWithInfo(*ctx);
-    ASSERT_EQ(polls, 1);
-    EXPECT_TRUE(out.infoLines.empty());
-    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
+    struct Case {
+        const char* fen;
+        int32_t stopAt;
+        bool linesExpected;
+    };
+    const Case cases[] = {
+        {"r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10", 5, true},
+        {"3q4/8/2Q2qQ1/q3k1q1/2Q4Q/1Q4q1/1K3Q2/4q3 w - - 0 1", 1, false},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t multiPv : {1, 3}) {
+            auto ctx = contextFor(c.fen);
+            polls = 0;
+            stopPoll = c.stopAt;
+            ctx->pollInput = stopAtPoll;
+            ctx->searchLimits.maxDepth = INT32_MAX;
+            ctx->searchLimits.multiPv = multiPv;
+            const testing::SearchOutput out = searchWithInfo(*ctx);
+            EXPECT_EQ(polls, stopPoll) << c.fen;
+            EXPECT_EQ(ctx->searching, 0);
+            EXPECT_EQ(out.infoLines.empty(), !c.linesExpected) << c.fen << " MultiPV " << multiPv;
+            EXPECT_TRUE(isLegalMove(ctx->position, out.move)) << c.fen << " MultiPV " << multiPv;
+            EXPECT_EQ(ctx->currentPly, ctx->plyStack);
+            EXPECT_EQ(checkConsistency(ctx->position), "");
+        }
+    }
 }
 
 // Stopped inside the first iteration, the answer is the best of the root

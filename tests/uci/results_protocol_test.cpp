@@ -37,6 +37,27 @@ void expectNoEmptyVariation(const std::vector<std::string>& lines) {
     }
 }
 
+// A score as a number that orders like the scores: a mate in N above every
+// centipawn score, the sooner the higher; being mated below.
+int64_t scoreRank(const std::string& score) {
+    constexpr int64_t MateRank = 1000000;
+    const std::vector<std::string> words = splitTokens(score);
+    if (words.size() != 2) return 0;
+    const int64_t n = std::stoll(words[1]);
+    if (words[0] == "mate") return n > 0 ? MateRank - n : -MateRank - n;
+    return n;
+}
+
+size_t variationLength(const std::string& line) {
+    const std::vector<std::string> words = splitTokens(line);
+    const auto pv = std::find(words.begin(), words.end(), "pv");
+    return pv == words.end() ? 0 : static_cast<size_t>(words.end() - pv - 1);
+}
+
+// The deepest searches here take a few seconds in a release build; a
+// sanitizer build is many times slower.
+constexpr int64_t DeepSearchMs = 120000;
+
 class Results : public Protocol {
 protected:
     // Sends the commands, then collects every line up to the "bestmove"
@@ -72,6 +93,43 @@ TEST_F(Results, MovelessRootsScoreWithoutAVariation) {
             EXPECT_EQ(field(lines[0], "score"), c.score) << lines[0];
             EXPECT_EQ(lines[0].find(" pv"), std::string::npos) << lines[0];
         }
+    }
+}
+
+// Several lines, with a table far too small for the tree: at each depth the
+// lines come best first, each keeps a variation of more than two moves from
+// depth 8 on, and the answer is the first line's move.
+TEST_F(Results, MultiPvLinesBestFirstWithFullVariations) {
+    const char* fens[] = {
+        "r1bq1rk1/pp2bppp/2n1pn2/2pp4/2PP4/2N1PN2/PP2BPPP/R1BQ1RK1 w - - 0 8",
+        "r1b2rk1/2q1bppp/p2p1n2/np2p3/3PP3/5N1P/PPB2PP1/RNBQR1K1 w - - 0 13",
+    };
+    constexpr int MaxDepth = 9;
+    for (const char* fen : fens) {
+        engine.send("ucinewgame");
+        engine.send("setoption name Hash value 1");
+        engine.send("setoption name MultiPV value 3");
+        engine.send(std::string("position fen ") + fen);
+        engine.send("go depth " + std::to_string(MaxDepth));
+        std::vector<std::string> seen;
+        const auto answer = engine.waitFor("bestmove", DeepSearchMs, &seen);
+        ASSERT_TRUE(answer) << fen;
+        expectNoEmptyVariation(seen);
+        const std::vector<std::string> lines = iterationLines(seen);
+        ASSERT_EQ(lines.size(), 3u * MaxDepth) << fen;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            EXPECT_EQ(field(line, "depth"), std::to_string(i / 3 + 1)) << line;
+            EXPECT_EQ(field(line, "multipv"), std::to_string(i % 3 + 1)) << line;
+            if (i % 3 > 0) {
+                EXPECT_LE(scoreRank(field(line, "score")), scoreRank(field(lines[i - 1], "score")))
+                    << "out of order:\n" << lines[i - 1] << "\n" << line;
+            }
+            if (i / 3 + 1 >= 8) {
+                EXPECT_GT(variationLength(line), 2u) << line;
+            }
+        }
+        EXPECT_EQ(field(*answer, "bestmove"), field(lines[lines.size() - 3], "pv")) << fen;
     }
 }
 
