@@ -73,9 +73,15 @@ int32_t nextIteration(const EngineContext& ctx, int32_t i) {
     return skipsDepth(ctx.helperIndex, i + 1) ? i + 2 : i + 1;
 }
 
+// Analysis ("go infinite", or pondering until "ponderhit") deepens past a
+// proven mate: the GUI's lines go on growing until it says stop, or the
+// depth limit is reached.
+bool analysing(const EngineContext& ctx) { return ctx.limits->infinite || ctx.time.pondering; }
+
 // Mate found: a loss ends the deepening at once, a win once the iteration
-// depth covers the plies to mate.
-bool mateEndsDeepening(int32_t v, int32_t iteration) {
+// depth covers the plies to mate; never while analysing.
+bool mateEndsDeepening(const EngineContext& ctx, int32_t v, int32_t iteration) {
+    if (analysing(ctx)) return false;
     if (v < -MateThreshold) return true;
     return v > MateThreshold && iteration >= MateScore + 1 - v;
 }
@@ -247,7 +253,7 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
         doneDepth = i;
         printLines(ctx, done, count, i);
         const int32_t best = done[0].score;
-        if (mateEndsDeepening(best, i) || mateLimitReached(ctx, best)) break;
+        if (mateEndsDeepening(ctx, best, i) || mateLimitReached(ctx, best)) break;
         if (budgetSpent(ctx.time)) break;
     }
     if (!ctx.searching && doneDepth > 0) printLines(ctx, done, count, doneDepth);
@@ -378,7 +384,7 @@ Move findBestMove(EngineContext& ctx) {
             beta = v + AspirationHalfWidth;
             if (n == 1) break;
             if (ctx.time.extended && optimumSpent(ctx.time)) break;
-            if (mateEndsDeepening(v, i) || mateLimitReached(ctx, v)) break;
+            if (mateEndsDeepening(ctx, v, i) || mateLimitReached(ctx, v)) break;
             if (ctx.time.extended) endExtension(ctx.time);
             i = nextIteration(ctx, i);
         }

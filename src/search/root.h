@@ -24,6 +24,9 @@ constexpr int32_t MaxIterations = 127;
 // When the search is stopped before any iteration was accepted, the best
 // root move the first iteration finished is returned, or else the first
 // root move in order, so that a legal move is always in hand.
+// A single legal move ends the deepening after the first iteration; so does
+// a proven mate, except in analysis ("go infinite", or pondering until
+// "ponderhit").
 Move findBestMove(EngineContext& ctx);
 
 // One iteration at remaining depth `depth` (eighths of a ply). Returns the

@@ -54,6 +54,9 @@ size_t variationLength(const std::string& line) {
     return pv == words.end() ? 0 : static_cast<size_t>(words.end() - pv - 1);
 }
 
+// Black is mated by Rh8 whether the king or the pawn moves.
+constexpr const char* MatedNextFen = "k7/8/1K6/8/6p1/8/8/7R b - - 0 1";
+
 // The deepest searches here take a few seconds in a release build; a
 // sanitizer build is many times slower.
 constexpr int64_t DeepSearchMs = 120000;
@@ -130,6 +133,82 @@ TEST_F(Results, MultiPvLinesBestFirstWithFullVariations) {
             }
         }
         EXPECT_EQ(field(*answer, "bestmove"), field(lines[lines.size() - 3], "pv")) << fen;
+    }
+}
+
+// A mate in one (Qh5xf7) found at depth 2, and a side mated next move
+// whatever it plays. A search with a depth limit ends there; analysis
+// deepens on, every line, until "stop" or its own depth limit, with the
+// same answer. After
+// "ponderhit" the search is the engine's own, and the mate ends it long
+// before its budget is spent.
+TEST_F(Results, AnalysisDeepensPastAProvenMate) {
+    struct Case {
+        std::string position;
+        const char* multiPv;
+        const char* go;
+        int reached;    // the depth the analysis waits for before `release`; 0: none needed
+        int lastDepth;  // the deepest iteration line; 0: at least `reached`
+        const char* best;   // nullptr: any legal move
+        const char* score;  // of the first line, at every depth
+        const char* release = "stop";
+    };
+    const std::string scholar = std::string("position startpos moves ") + ScholarMoves;
+    const std::string mated = std::string("position fen ") + MatedNextFen;
+    const Case cases[] = {
+        {scholar, "1", "go depth 12", 0, 2, ScholarMate, "mate 1"},
+        {scholar, "3", "go depth 12", 0, 2, ScholarMate, "mate 1"},
+        {scholar, "1", "go infinite", 7, 0, ScholarMate, "mate 1"},
+        {scholar, "3", "go infinite", 7, 0, ScholarMate, "mate 1"},
+        {scholar, "3", "go ponder", 7, 0, ScholarMate, "mate 1"},
+        {scholar, "3", "go ponder wtime 600000 btime 600000", 7, 0, ScholarMate, "mate 1", "ponderhit"},
+        {scholar, "3", "go infinite depth 5", 5, 5, ScholarMate, "mate 1"},
+        {mated, "1", "go depth 12", 0, 1, nullptr, "mate -1"},
+        {mated, "1", "go infinite", 7, 0, nullptr, "mate -1"},
+        {mated, "2", "go infinite", 7, 0, nullptr, "mate -1"},  // both moves
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.position + ", MultiPV " + c.multiPv + ", " + c.go + ", " + c.release;
+        engine.send("ucinewgame");
+        engine.send(std::string("setoption name MultiPV value ") + c.multiPv);
+        engine.send(c.position);
+        engine.send(c.go);
+        std::vector<std::string> seen;
+        if (c.reached > 0) {
+            // The last line of that depth: "multipv N" of N lines, or none.
+            const std::string deep = "info depth " + std::to_string(c.reached) + " ";
+            const std::string lastLine = std::string(c.multiPv) == "1" ? "" : c.multiPv;
+            bool reached = false;
+            while (!reached) {
+                const auto next = engine.waitFor(deep, DeepSearchMs, &seen);
+                ASSERT_TRUE(next) << label << ": the deepening stopped";
+                reached = next->find(" score ") != std::string::npos && field(*next, "multipv") == lastLine;
+            }
+            EXPECT_FALSE(engine.waitFor("bestmove", HoldMs, &seen)) << label << ": answered unasked";
+            engine.send(c.release);
+        }
+        const auto answer = engine.waitFor("bestmove", c.reached > 0 ? PromptMs : DeepSearchMs, &seen);
+        ASSERT_TRUE(answer) << label;
+        if (c.best != nullptr) {
+            EXPECT_EQ(field(*answer, "bestmove"), c.best) << label;
+        } else {
+            EXPECT_TRUE(legalAfter(MatedNextFen, {}, field(*answer, "bestmove"))) << label << ": " << *answer;
+        }
+        expectNoEmptyVariation(seen);
+        const std::vector<std::string> lines = iterationLines(seen);
+        ASSERT_FALSE(lines.empty()) << label;
+        const int last = std::stoi(field(lines.back(), "depth"));
+        if (c.lastDepth > 0) {
+            EXPECT_EQ(last, c.lastDepth) << label;
+        } else {
+            EXPECT_GE(last, c.reached) << label;
+        }
+        for (const std::string& line : lines) {
+            const std::string number = field(line, "multipv");
+            if (number.empty() || number == "1") {
+                EXPECT_EQ(field(line, "score"), c.score) << line;
+            }
+        }
     }
 }
 
