@@ -67,7 +67,7 @@ std::string fenOf(const std::string& positionLine) {
 TEST_F(LoopTest, IdentifiesItselfAndAnswersOnlyKnownCommands) {
     send("UCI\n\tgo\n\n   \nucinewgame\nstop\nuci\n  isready  \nisready\r\nquit\nisready\n");
     EXPECT_EQ(runLoop(),
-              "id name Quendrel " QUENDREL_VERSION "\n"
+              "id name Quendrel v2.20 x64\n"
               "id author Tolvane\n"
               "option name Hash type spin default 32 min 1 max 8192\n"
               "option name Clear Hash type button\n"
