@@ -150,12 +150,18 @@ int32_t exactScore(EngineContext& ctx, int32_t childDepth, bool hasExpected, int
 }
 
 // The score of the root move just made when it beats `weakest`: a null
-// window decides whether it does, and only then is it searched again with
-// the window open above. Otherwise an upper bound at most weakest.
+// window decides whether it does, and only then is it searched again for
+// its exact score, in an aspiration window above weakest that opens fully
+// when the move fails high. Otherwise an upper bound at most weakest.
 int32_t scoreAbove(EngineContext& ctx, int32_t childDepth, int32_t weakest) {
     const int32_t v = -searchChild(ctx, childDepth, -weakest - 1, -weakest, false, CutNode);
     if (v <= weakest || !ctx.searching) return v;
-    return -searchChild(ctx, childDepth, -MateScore, -weakest, false, PvNode);
+    int32_t beta = std::min(weakest + AspirationHalfWidth, MateScore);
+    for (;;) {
+        const int32_t exact = -searchChild(ctx, childDepth, -beta, -weakest, false, PvNode);
+        if (exact < beta || beta == MateScore || !ctx.searching) return exact;
+        beta = MateScore;
+    }
 }
 
 // Room among the `found` lines in hand (best first) for a line scoring v:
