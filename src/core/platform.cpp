@@ -105,9 +105,10 @@ std::string cpuTarget() {
 #endif
 }
 
+const char* engineName() { return "Quendrel v" QUENDREL_VERSION " x64"; }
+
 std::string versionLine() {
-    return "Quendrel " QUENDREL_VERSION " " + cpuTarget() + ", " + operatingSystem() + ", " +
-           compilerName();
+    return std::string(engineName()) + " " + cpuTarget() + ", " + operatingSystem() + ", " + compilerName();
 }
 
 }  // namespace quendrel

@@ -1,7 +1,8 @@
 #pragma once
-// What this executable was built for, as "quendrel --version" reports it: the
-// project version, the CPU target (the instruction-set extensions the compiler
-// was allowed to use), the operating system and the compiler.
+// Who the engine is and what this executable was built for, as "quendrel
+// --version" reports it: the engine's name (with the project version), the
+// CPU target (the instruction-set extensions the compiler was allowed to
+// use), the operating system and the compiler.
 
 #include <string>
 
@@ -11,7 +12,12 @@ namespace quendrel {
 // for a -march=native build on a machine with those extensions.
 std::string cpuTarget();
 
-// One line: "Quendrel 1.0.0 x86-64 (portable), linux, gcc 12.2.0".
+// The name the engine gives itself to a GUI ("id name ..."):
+// "Quendrel v2.20 x64".
+const char* engineName();
+
+// One line, the name first: "Quendrel v2.20 x64 x86-64 (portable), linux,
+// gcc 12.2.0".
 std::string versionLine();
 
 }  // namespace quendrel

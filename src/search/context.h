@@ -70,7 +70,6 @@ struct EngineContext {
     // Progress reports while an iteration runs long.
     int64_t lastReportMs = 0;
     int32_t iterationDepth = 0;
-    bool reportRootMoves = true;  // "currmove" lines; off for the later lines of a MultiPV iteration
 
     // Parallel search. A helper has an index from 1 and publishes its node
     // count at every checkpoint; the main thread (index 0) counts the

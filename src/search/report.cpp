@@ -1,5 +1,6 @@
 #include "search/report.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 
@@ -20,24 +21,36 @@ namespace {
 constexpr int32_t MateDistanceBase = MateScore + 1;
 constexpr int32_t ScoreUnitsPerCentipawn = 10;
 
-void appendPv(Position& pos, int32_t count, std::string& out) {
-    if (count <= 0) return;
+// Up to count moves of the table's line from the current position, written
+// to out; returns how many.
+int32_t followTable(Position& pos, int32_t count, Move* out) {
+    if (count <= 0) return 0;
     HashEntry slot;
-    if (!probeHash(pos.hashKey, slot) || slot.move == NoMove) return;
+    if (!probeHash(pos.hashKey, slot) || slot.move == NoMove) return 0;
     const Move m = slot.move;
     // A key collision could hand us a move of another position: never make
     // a move the position cannot have.
-    if (!isPseudoLegal(pos, m)) return;
+    if (!isPseudoLegal(pos, m)) return 0;
     UndoRecord undo;
-    if (!makeMove(pos, m, undo)) return;
+    if (!makeMove(pos, m, undo)) return 0;
+    int32_t written = 0;
     if (!canCaptureKing(pos)) {
-        out += ' ';
-        out += moveToText(m);
+        out[written++] = m;
         // A position met before on the line is a draw, as the search scored
         // it: the line ends there rather than run on through the repetition.
-        if (!isRepeated(pos, pos.hashKey)) appendPv(pos, count - 1, out);
+        if (!isRepeated(pos, pos.hashKey)) written += followTable(pos, count - 1, out + 1);
     }
     unmakeMove(pos, m, undo);
+    return written;
+}
+
+std::string movesText(const Move* moves, int32_t n) {
+    std::string out;
+    for (int32_t i = 0; i < n; ++i) {
+        out += ' ';
+        out += moveToText(moves[i]);
+    }
+    return out;
 }
 
 // Only the main thread speaks to the GUI, and not in a silent search.
@@ -66,13 +79,19 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     const char* bound = tag.bound == LowerBound ? " lowerbound" : (tag.bound == UpperBound ? " upperbound" : "");
     char head[320];
     std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s time %" PRId64
-                  " nps %" PRIu64 " hashfull %d pv",
+                  " nps %" PRIu64 " hashfull %d",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), bound, elapsedMs, nps,
                   hashFullPermille());
     std::string line = head;
-    const int32_t count = depth + PvExtraMoves;
-    line += tag.firstMove == NoMove ? principalVariation(ctx.position, count)
-                                    : variationAfter(ctx.position, tag.firstMove, count);
+    std::string variation;
+    if (tag.pv != nullptr) {
+        variation = movesText(tag.pv, tag.pvLength);
+    } else {
+        const int32_t count = depth + PvExtraMoves;
+        variation = tag.firstMove == NoMove ? principalVariation(ctx.position, count)
+                                            : variationAfter(ctx.position, tag.firstMove, count);
+    }
+    if (!variation.empty()) line += " pv" + variation;
     return line;
 }
 
@@ -105,20 +124,24 @@ void reportCurrentMove(EngineContext& ctx, Move m, int32_t number) {
 }
 
 std::string principalVariation(Position& pos, int32_t count) {
-    std::string out;
-    appendPv(pos, count, out);
-    return out;
+    Move moves[MaxVariationMoves];
+    return movesText(moves, followTable(pos, std::min(count, MaxVariationMoves), moves));
 }
 
 std::string variationAfter(Position& pos, Move first, int32_t count) {
-    std::string out;
+    Move moves[MaxVariationMoves];
+    return movesText(moves, readVariation(pos, first, count, moves));
+}
+
+int32_t readVariation(Position& pos, Move first, int32_t count, Move* out) {
+    count = std::min(count, MaxVariationMoves);
     UndoRecord undo;
-    if (count <= 0 || !makeMove(pos, first, undo)) return out;
-    out += ' ';
-    out += moveToText(first);
-    if (!isRepeated(pos, pos.hashKey)) appendPv(pos, count - 1, out);
+    if (count <= 0 || !makeMove(pos, first, undo)) return 0;
+    out[0] = first;
+    int32_t written = 1;
+    if (!isRepeated(pos, pos.hashKey)) written += followTable(pos, count - 1, out + 1);
     unmakeMove(pos, first, undo);
-    return out;
+    return written;
 }
 
 }  // namespace quendrel

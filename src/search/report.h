@@ -2,7 +2,8 @@
 // The "info" lines: one as each iteration (or, with several lines, each
 // root line) ends, with the principal variation read back from the
 // transposition table: from the root, follow each stored move, making it,
-// until a position has no slot or no move. While an iteration runs long,
+// until a position has no slot or no move. A line without a move has no
+// "pv" field at all. While an iteration runs long,
 // progress lines keep a GUI's panel moving: the root move being searched,
 // and the nodes, speed and table fill once a second.
 
@@ -14,16 +15,23 @@ namespace quendrel {
 
 // The variation is at most this many moves longer than the iteration depth.
 constexpr int32_t PvExtraMoves = 5;
+// Room for a variation read from the table into an array: more than the
+// deepest iteration plus PvExtraMoves. Longer requests are cut to this.
+constexpr int32_t MaxVariationMoves = 136;
 // A search this old (and quiet this long) starts writing progress lines.
 constexpr int64_t ProgressIntervalMs = 1000;
 
 // How an iteration line stands: an exact score, or the bound a root fail
 // high or fail low gave; its number among several root lines (0: one line
-// only, no "multipv" field); its first move (NoMove: the table's root move).
+// only, no "multipv" field); its first move (NoMove: the table's root move);
+// or its whole variation, read earlier (pvLength moves at pv), for a line
+// whose table entries later searches may have replaced.
 struct LineTag {
     uint8_t bound = 3;  // Exact
     int32_t multiPv = 0;
     Move firstMove = NoMove;
+    const Move* pv = nullptr;
+    int32_t pvLength = 0;
 };
 
 // "cp N" or "mate N" for a root score.
@@ -47,5 +55,9 @@ void reportCurrentMove(EngineContext& ctx, Move m, int32_t number);
 std::string principalVariation(Position& pos, int32_t count);
 // The same line after a given first move of the position.
 std::string variationAfter(Position& pos, Move first, int32_t count);
+// That line as moves: up to min(count, MaxVariationMoves) of them, first
+// included, written to out. Returns how many; 0 when first is not a legal
+// move of the position.
+int32_t readVariation(Position& pos, Move first, int32_t count, Move* out);
 
 }  // namespace quendrel

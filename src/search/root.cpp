@@ -73,9 +73,15 @@ int32_t nextIteration(const EngineContext& ctx, int32_t i) {
     return skipsDepth(ctx.helperIndex, i + 1) ? i + 2 : i + 1;
 }
 
+// Analysis ("go infinite", or pondering until "ponderhit") deepens past a
+// proven mate: the GUI's lines go on growing until it says stop, or the
+// depth limit is reached.
+bool analysing(const EngineContext& ctx) { return ctx.limits->infinite || ctx.time.pondering; }
+
 // Mate found: a loss ends the deepening at once, a win once the iteration
-// depth covers the plies to mate.
-bool mateEndsDeepening(int32_t v, int32_t iteration) {
+// depth covers the plies to mate; never while analysing.
+bool mateEndsDeepening(const EngineContext& ctx, int32_t v, int32_t iteration) {
+    if (analysing(ctx)) return false;
     if (v < -MateThreshold) return true;
     return v > MateThreshold && iteration >= MateScore + 1 - v;
 }
@@ -103,59 +109,161 @@ struct RootLine {
     uint8_t bound = Exact;
 };
 
-// One iteration of a search for several lines: the best of the moves not
-// yet in a line becomes the next line, searched with the full window, until
-// `count` lines are found; line k's move is brought to list[k]. Returns the
-// number of lines found, fewer than count when the search was stopped.
+// One of several root lines (MultiPV): its move, its exact score and its
+// variation, read from the table as soon as the move's own search ended.
+// The searches of the other root moves replace table entries, and a full
+// table gives up the deep ones of this line first.
+struct ReportedLine {
+    Move move = NoMove;
+    int32_t score = 0;
+    int32_t pvLength = 0;
+    Move pv[MaxVariationMoves];
+};
+
+static_assert(MaxIterations + PvExtraMoves <= MaxVariationMoves);
+
+// More lines than any position has legal moves.
+constexpr int32_t MaxRootLines = 256;
+
+// The exact score of the root move just made, as the root compares it (the
+// child's, negated): in an aspiration window around the score its line had
+// in the last iteration, widened on the side it fails as the one-line
+// deepening does, or in the full window when there is no such score.
+int32_t exactScore(EngineContext& ctx, int32_t childDepth, bool hasExpected, int32_t expected) {
+    int32_t alpha = -MateScore;
+    int32_t beta = MateScore;
+    if (hasExpected) {
+        alpha = std::max(expected - AspirationHalfWidth, -MateScore);
+        beta = std::min(expected + AspirationHalfWidth, MateScore);
+    }
+    for (;;) {
+        const int32_t v = -searchChild(ctx, childDepth, -beta, -alpha, false, PvNode);
+        if (!ctx.searching) return v;
+        if (v <= alpha && alpha != -MateScore) {
+            alpha = -MateScore;
+        } else if (v >= beta && beta != MateScore) {
+            beta = MateScore;
+        } else {
+            return v;
+        }
+    }
+}
+
+// The score of the root move just made when it beats `weakest`: a null
+// window decides whether it does, and only then is it searched again for
+// its exact score, in an aspiration window above weakest that opens fully
+// when the move fails high. Otherwise an upper bound at most weakest.
+int32_t scoreAbove(EngineContext& ctx, int32_t childDepth, int32_t weakest) {
+    const int32_t v = -searchChild(ctx, childDepth, -weakest - 1, -weakest, false, CutNode);
+    if (v <= weakest || !ctx.searching) return v;
+    int32_t beta = std::min(weakest + AspirationHalfWidth, MateScore);
+    for (;;) {
+        const int32_t exact = -searchChild(ctx, childDepth, -beta, -weakest, false, PvNode);
+        if (exact < beta || beta == MateScore || !ctx.searching) return exact;
+        beta = MateScore;
+    }
+}
+
+// Room among the `found` lines in hand (best first) for a line scoring v:
+// its index, with the lines below it moved down one (the last dropped when
+// `count` are in hand); -1 when count are in hand and v is no better than
+// the last.
+int32_t makeRoomForLine(ReportedLine* lines, int32_t& found, int32_t count, int32_t v) {
+    if (found == count && v <= lines[count - 1].score) return -1;
+    int32_t at = found < count ? found++ : count - 1;
+    for (; at > 0 && lines[at - 1].score < v; --at) lines[at] = lines[at - 1];
+    return at;
+}
+
+// One iteration for `count` lines, in a single pass over the root moves.
+// The first count moves in order (the last iteration's lines, best first,
+// then the rest by their keys) are searched for exact scores. Every later
+// move only has to show whether it beats the weakest line, and takes its
+// place when it does. Returns the number of lines in hand: count once the
+// iteration is complete; with the search stopped, it is unfinished.
 int32_t searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
-                    RootLine* lines) {
+                    const ReportedLine* last, ReportedLine* lines) {
+    if (last != nullptr) {
+        for (int32_t k = 0; k < count; ++k) list[k].score = static_cast<int16_t>(RootHashMoveKey - k);
+    }
+    for (int32_t i = 0; i < n; ++i) pickNext(list, n, i);
+
+    Position& pos = ctx.position;
+    const int32_t depth = iteration * OnePly;
+    int32_t found = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const Move m = list[i].move;
+        reportCurrentMove(ctx, m, i + 1);
+        UndoRecord undo;
+        makeMove(pos, m, undo);  // root moves are legal
+        ++ctx.currentPly;
+        evaluate(pos, ctx.pawns, *ctx.currentPly);
+        ctx.currentPly->move = m;
+        // Check extension.
+        const int32_t childDepth = ctx.currentPly->inCheck ? depth : depth - OnePly;
+        const int32_t raw = i < count ? exactScore(ctx, childDepth, last != nullptr, last != nullptr ? last[i].score : 0)
+                                      : scoreAbove(ctx, childDepth, lines[count - 1].score);
+        --ctx.currentPly;
+        unmakeMove(pos, m, undo);
+        if (!ctx.searching) return found;
+
+        const int32_t v = backUp(-raw);
+        list[i].score = scoreToKey(v);
+        if (i >= count && raw <= lines[count - 1].score) continue;
+        const int32_t at = makeRoomForLine(lines, found, count, v);
+        if (at < 0) continue;
+        ReportedLine& line = lines[at];
+        line.move = m;
+        line.score = v;
+        line.pvLength = readVariation(pos, m, iteration + PvExtraMoves, line.pv);
+        ctx.rootBestMove = lines[0].move;
+    }
+    storeHash(pos.hashKey, lines[0].score, lines[0].move, iteration, Exact);
+    return found;
+}
+
+// The lines' moves to the front of the root list, in the lines' order, the
+// other moves after them in the order they had.
+void bringLinesToFront(ScoredMove* list, int32_t n, const ReportedLine* lines, int32_t count) {
     for (int32_t k = 0; k < count; ++k) {
-        // The first line searches every move; the later ones are quick
-        // re-searches whose moves would only flood the GUI.
-        ctx.reportRootMoves = k == 0;
-        const int32_t v = searchRoot(ctx, list + k, n - k, iteration * OnePly, -MateScore, MateScore);
-        ctx.reportRootMoves = true;
-        if (!ctx.searching) return k;
         for (int32_t j = k; j < n; ++j) {
-            if (list[j].move == ctx.rootBestMove) {
-                std::swap(list[j], list[k]);
+            if (list[j].move == lines[k].move) {
+                std::rotate(list + k, list + j, list + j + 1);
                 break;
             }
         }
-        lines[k] = {ctx.rootBestMove, v, Exact};
     }
-    return count;
 }
 
-void printLines(EngineContext& ctx, const RootLine* lines, int32_t count, int32_t depth) {
+void printLines(EngineContext& ctx, const ReportedLine* lines, int32_t count, int32_t depth) {
     for (int32_t k = 0; k < count; ++k) {
-        printInfo(ctx, ctx.startTimeMs, lines[k].score, depth, {lines[k].bound, k + 1, lines[k].move});
+        const ReportedLine& l = lines[k];
+        printInfo(ctx, ctx.startTimeMs, l.score, depth, {Exact, k + 1, l.move, l.pv, l.pvLength});
     }
 }
 
-// Deepening with several root lines (MultiPV): no aspiration windows, so
-// no fail-low extension either. Returns the first line's move.
+// Deepening with several root lines (MultiPV), without the fail-low
+// extension of the one-line search. Returns the best line's move; NoMove
+// when no iteration was finished.
 Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
-    const int32_t count = std::min(ctx.limits->multiPv, n);
-    RootLine lines[MaxMoves];
-    RootLine done[MaxMoves];
+    const int32_t count = std::min({ctx.limits->multiPv, n, MaxRootLines});
+    ReportedLine lines[MaxRootLines];
+    ReportedLine done[MaxRootLines];
     int32_t doneDepth = 0;
-    Move firstLine = NoMove;  // the best move of an unfinished first iteration
     for (int32_t i = 1; i <= maxDepth; ++i) {
         ctx.iterationDepth = i;
-        const int32_t found = searchLines(ctx, list, n, count, i, lines);
-        if (found < count) {
-            if (found > 0) firstLine = lines[0].move;
-            break;
-        }
+        searchLines(ctx, list, n, count, i, doneDepth > 0 ? done : nullptr, lines);
+        if (!ctx.searching) break;
+        bringLinesToFront(list, n, lines, count);
         std::copy(lines, lines + count, done);
         doneDepth = i;
         printLines(ctx, done, count, i);
-        if (n == 1 || mateEndsDeepening(done[0].score, i) || mateLimitReached(ctx, done[0].score)) break;
+        const int32_t best = done[0].score;
+        if (mateEndsDeepening(ctx, best, i) || mateLimitReached(ctx, best)) break;
         if (budgetSpent(ctx.time)) break;
     }
     if (!ctx.searching && doneDepth > 0) printLines(ctx, done, count, doneDepth);
-    return doneDepth > 0 ? done[0].move : firstLine;
+    return doneDepth > 0 ? done[0].move : NoMove;
 }
 
 }  // namespace
@@ -170,7 +278,7 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
     int32_t a = alpha;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
-        if (ctx.reportRootMoves) reportCurrentMove(ctx, m, i + 1);
+        reportCurrentMove(ctx, m, i + 1);
         UndoRecord undo;
         if (!makeMove(pos, m, undo)) continue;  // root moves are legal
         ++ctx.currentPly;
@@ -232,6 +340,11 @@ Move findBestMove(EngineContext& ctx) {
 
     const int32_t maxDepth = std::min(ctx.limits->maxDepth, MaxIterations);
     if (maxDepth < 1) return NoMove;
+    if (n == 0) {
+        // No move: mated, or stalemated, which is a draw.
+        printInfo(ctx, ctx.startTimeMs, ctx.plyStack[0].inCheck ? -MateScore : 0, 1);
+        return NoMove;
+    }
     // Helpers search one line: the reported lines are the main thread's.
     if (ctx.helperIndex == 0 && ctx.limits->multiPv > 1 && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
@@ -277,7 +390,7 @@ Move findBestMove(EngineContext& ctx) {
             beta = v + AspirationHalfWidth;
             if (n == 1) break;
             if (ctx.time.extended && optimumSpent(ctx.time)) break;
-            if (mateEndsDeepening(v, i) || mateLimitReached(ctx, v)) break;
+            if (mateEndsDeepening(ctx, v, i) || mateLimitReached(ctx, v)) break;
             if (ctx.time.extended) endExtension(ctx.time);
             i = nextIteration(ctx, i);
         }

@@ -3,6 +3,11 @@
 // Each iteration re-sorts the root list by the scores of the previous one,
 // so the best move so far is searched first; the window is centred on the
 // last score and widened to the full range when the result falls outside.
+// With several lines (MultiPV) each iteration is one pass as well: the last
+// iteration's lines are searched first, each in a window around its own
+// score, and every other move only has to show whether it beats the weakest
+// line. The lines are written best first, each with the variation it had
+// when its own search ended.
 
 #include "movegen/generators.h"
 #include "search/context.h"
@@ -19,6 +24,9 @@ constexpr int32_t MaxIterations = 127;
 // When the search is stopped before any iteration was accepted, the best
 // root move the first iteration finished is returned, or else the first
 // root move in order, so that a legal move is always in hand.
+// A single legal move ends the deepening after the first iteration; so does
+// a proven mate, except in analysis ("go infinite", or pondering until
+// "ponderhit").
 Move findBestMove(EngineContext& ctx);
 
 // One iteration at remaining depth `depth` (eighths of a ply). Returns the

@@ -4,7 +4,18 @@
 
 namespace quendrel {
 
-void reloadUnderRules(Position& pos, bool chess960) { parseFen(pos, toFen(pos), chess960); }
+void reloadUnderRules(Position& pos, bool chess960) {
+    // The game's earlier positions, kept for the repetitions: all of them
+    // have the current castling rights (a change of rights starts the
+    // history afresh). An unchanged key means those rights are read the
+    // same way under the new rules, and so are the earlier keys. A changed
+    // key means rights were dropped, and no earlier position can recur.
+    static RepetitionTable history;  // large: kept out of the stack frame
+    history = pos.repetitions;
+    const uint64_t keyBefore = pos.hashKey;
+    parseFen(pos, toFen(pos), chess960);
+    if (pos.hashKey == keyBefore) pos.repetitions = history;
+}
 
 void reportRightsOnlyChess960Keeps(bool chess960, const std::string& fen, const Position& loaded) {
     if (chess960) return;

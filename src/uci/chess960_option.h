@@ -13,7 +13,8 @@ namespace quendrel {
 // The castling moves of a position are coded for the rules it was loaded
 // under: on a change of rules the position is read again, so that its moves
 // are written the new way (rights only Chess960 allows are dropped when it
-// is switched off).
+// is switched off). The game's history of positions, which the repetitions
+// are found in, is kept.
 void reloadUnderRules(Position& pos, bool chess960);
 
 // With the option off, a FEN whose castling rights only the Chess960 rules

@@ -10,6 +10,7 @@
 #include "board/movetext.h"
 #include "core/clock.h"
 #include "core/output.h"
+#include "core/platform.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/report.h"
@@ -27,7 +28,6 @@ namespace quendrel {
 
 namespace {
 
-constexpr const char* EngineName = "Quendrel " QUENDREL_VERSION;
 constexpr const char* EngineAuthor = "Tolvane";
 
 // A FEN has six fields; the last two, the move counters, may be missing.
@@ -233,7 +233,7 @@ std::string expectedReply(Position& pos, Move best) {
 // ---- the commands ----
 
 void sendIdentity() {
-    sendLine(std::string("id name ") + EngineName);
+    sendLine(std::string("id name ") + engineName());
     sendLine(std::string("id author ") + EngineAuthor);
     sendOptions();
     sendLine("uciok");

@@ -39,20 +39,20 @@ TEST_F(InfoLine, ExampleLine) {
     ctx->searchNodes = 120000;
     ctx->quiesceNodes = 380000;
     EXPECT_EQ(infoLine(*ctx, 250, 345, 7),
-              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 hashfull 0 pv");
+              "info depth 7 seldepth 15 nodes 500000 score cp 34 time 250 nps 2000000 hashfull 0");
 }
 
 TEST_F(InfoLine, UnderOneMillisecondCountsAsOne) {
     ctx->searchNodes = 40;
     ctx->quiesceNodes = 2;
-    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 hashfull 0 pv");
+    EXPECT_EQ(infoLine(*ctx, 0, -345, 1), "info depth 1 seldepth 0 nodes 42 score cp -34 time 1 nps 42000 hashfull 0");
 }
 
 TEST_F(InfoLine, CountersBeyondThirtyTwoBits) {
     ctx->searchNodes = 6000000000ULL;
     ctx->quiesceNodes = 4000000000ULL;
     EXPECT_EQ(infoLine(*ctx, 4000, 999997, 30),
-              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 hashfull 0 pv");
+              "info depth 30 seldepth 0 nodes 10000000000 score mate 2 time 4000 nps 2500000000 hashfull 0");
 }
 
 TEST_F(InfoLine, VariationReadFromTable) {
@@ -70,6 +70,12 @@ TEST_F(InfoLine, VariationReadFromTable) {
     EXPECT_EQ(principalVariation(pos, 6), " e2e4 e7e5");
     EXPECT_EQ(principalVariation(pos, 1), " e2e4");
     EXPECT_EQ(principalVariation(pos, 0), "");
+    Move moves[MaxVariationMoves];
+    EXPECT_EQ(readVariation(pos, e4, 6, moves), 2);
+    EXPECT_EQ(moves[0], e4);
+    EXPECT_EQ(moves[1], reply);
+    EXPECT_EQ(readVariation(pos, e4, 1, moves), 1);
+    EXPECT_EQ(readVariation(pos, e4, 0, moves), 0);
     EXPECT_EQ(pos.hashKey, rootKey);
     EXPECT_EQ(checkConsistency(pos), "");
     EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 hashfull 0 pv e2e4 e7e5");
@@ -106,16 +112,22 @@ TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
 
 TEST_F(InfoLine, BoundAndLineNumberTags) {
     ctx->searchNodes = 1000;
+    const Move captured[] = {makeMoveCode(12, 28), makeMoveCode(52, 36), makeMoveCode(6, 21)};
     struct Case {
         LineTag tag;
         const char* line;
     };
     const Case cases[] = {
-        {{LowerBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 lowerbound time 10 nps 100000 hashfull 0 pv"},
-        {{UpperBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 upperbound time 10 nps 100000 hashfull 0 pv"},
-        {{Exact, 2, NoMove}, "info depth 4 seldepth 0 multipv 2 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv"},
+        {{LowerBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 lowerbound time 10 nps 100000 hashfull 0"},
+        {{UpperBound, 0, NoMove}, "info depth 4 seldepth 0 nodes 1000 score cp 34 upperbound time 10 nps 100000 hashfull 0"},
+        {{Exact, 2, NoMove}, "info depth 4 seldepth 0 multipv 2 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0"},
         {{Exact, 3, makeMoveCode(12, 28)},
          "info depth 4 seldepth 0 multipv 3 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv e2e4"},
+        // A variation read earlier is written as it was read, whatever the
+        // table holds now; an empty one leaves the field out.
+        {{Exact, 1, NoMove, captured, 3},
+         "info depth 4 seldepth 0 multipv 1 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0 pv e2e4 e7e5 g1f3"},
+        {{Exact, 1, NoMove, captured, 0}, "info depth 4 seldepth 0 multipv 1 nodes 1000 score cp 34 time 10 nps 100000 hashfull 0"},
     };
     for (const Case& c : cases) EXPECT_EQ(infoLine(*ctx, 10, 345, 4, c.tag), c.line);
 }

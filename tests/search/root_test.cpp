@@ -112,56 +112,70 @@ TEST_F(RootSearch, DepthLimit) {
     EXPECT_EQ(ctx->currentPly, ctx->plyStack);
 }
 
+// No move to search: no line at depth 0, else one line with the score the
+// position has and no variation (and so no "pv" field).
 TEST_F(RootSearch, NothingToSearch) {
     struct Case {
         const char* fen;
         int32_t maxDepth;
         size_t lines;
+        const char* score;
     };
     const Case cases[] = {
-        {StartFen, 0, 0},            // "go depth 0"
-        {MatedFen, 100, 1},          // checkmated: "score mate 0"
-        {PawnStalemateFen, 100, 1},  // stalemated
+        {StartFen, 0, 0, ""},                                  // "go depth 0"
+        {MatedFen, 100, 1, "mate 0"},                          // checkmated
+        {PawnStalemateFen, 100, 1, "cp 0"},                    // stalemated
+        {StalemateFen, 100, 1, "cp 0"},                        // stalemated, a queen down
     };
     for (const Case& c : cases) {
-        auto ctx = contextFor(c.fen);
-        ctx->searchLimits.maxDepth = c.maxDepth;
-        const testing::SearchOutput out = searchWithInfo(*ctx);
-        EXPECT_EQ(out.move, NoMove) << c.fen;
-        ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
-        if (c.lines == 1) {
-            EXPECT_EQ(infoField(out.infoLines[0], "score"), "mate 0");
+        for (const int32_t multiPv : {1, 3}) {
+            auto ctx = contextFor(c.fen);
+            ctx->searchLimits.maxDepth = c.maxDepth;
+            ctx->searchLimits.multiPv = multiPv;
+            const testing::SearchOutput out = searchWithInfo(*ctx);
+            EXPECT_EQ(out.move, NoMove) << c.fen;
+            ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
+            if (c.lines == 1) {
+                EXPECT_EQ(infoField(out.infoLines[0], "score"), c.score) << c.fen;
+                EXPECT_EQ(out.infoLines[0].find(" pv"), std::string::npos) << out.infoLines[0];
+            }
         }
     }
 }
 
 // The front end is asked for input at the node checkpoints even without a
 // time budget, and a "stop" it reads ends the search with the move of the
-// last accepted iteration.
+// last accepted iteration; with several lines, too. Queens everywhere:
+// checks extend the first iteration past the first node checkpoint, where
+// "stop" arrives before any iteration was accepted, and a legal move is
+// still in hand.
 TEST_F(RootSearch, InputPolledAndStopHonoured) {
-    auto ctx = contextFor(SymmetricMiddlegameFen);
-    stopPoll = 5;
-    ctx->pollInput = stopAtPoll;
-    ctx->searchLimits.maxDepth = INT32_MAX;
-    const testing::SearchOutput out = searchWithInfo(*ctx);
-    EXPECT_EQ(polls, stopPoll);
-    EXPECT_EQ(ctx->searching, 0);
-    ASSERT_FALSE(out.infoLines.empty());
-    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
-    EXPECT_EQ(ctx->currentPly, ctx->plyStack);
-    EXPECT_EQ(checkConsistency(ctx->position), "");
-}
-
-// Queens everywhere: checks extend the first iteration past the first node
-// checkpoint, where "stop" arrives before any iteration was accepted.
-TEST_F(RootSearch, StoppedBeforeFirstIterationStillHasMove) {
-    auto ctx = contextFor("3q4/8/2Q2qQ1/q3k1q1/2Q4Q/1Q4q1/1K3Q2/4q3 w - - 0 1");
-    stopPoll = 1;
-    ctx->pollInput = stopAtPoll;
-    const testing::SearchOutput out = searchWithInfo(*ctx);
-    ASSERT_EQ(polls, 1);
-    EXPECT_TRUE(out.infoLines.empty());
-    EXPECT_TRUE(isLegalMove(ctx->position, out.move));
+    struct Case {
+        const char* fen;
+        int32_t stopAt;
+        bool linesExpected;
+    };
+    const Case cases[] = {
+        {SymmetricMiddlegameFen, 5, true},
+        {"3q4/8/2Q2qQ1/q3k1q1/2Q4Q/1Q4q1/1K3Q2/4q3 w - - 0 1", 1, false},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t multiPv : {1, 3}) {
+            auto ctx = contextFor(c.fen);
+            polls = 0;
+            stopPoll = c.stopAt;
+            ctx->pollInput = stopAtPoll;
+            ctx->searchLimits.maxDepth = INT32_MAX;
+            ctx->searchLimits.multiPv = multiPv;
+            const testing::SearchOutput out = searchWithInfo(*ctx);
+            EXPECT_EQ(polls, stopPoll) << c.fen;
+            EXPECT_EQ(ctx->searching, 0);
+            EXPECT_EQ(out.infoLines.empty(), !c.linesExpected) << c.fen << " MultiPV " << multiPv;
+            EXPECT_TRUE(isLegalMove(ctx->position, out.move)) << c.fen << " MultiPV " << multiPv;
+            EXPECT_EQ(ctx->currentPly, ctx->plyStack);
+            EXPECT_EQ(checkConsistency(ctx->position), "");
+        }
+    }
 }
 
 // Stopped inside the first iteration, the answer is the best of the root

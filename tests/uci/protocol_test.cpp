@@ -10,7 +10,7 @@ namespace {
 
 TEST_F(Protocol, IdentifiesItself) {
     engine.send("uci");
-    const char* expected[] = {"id name Quendrel " QUENDREL_VERSION,
+    const char* expected[] = {"id name Quendrel v2.20 x64",
                               "id author Tolvane",
                               "option name Hash type spin default 32 min 1 max 8192",
                               "option name Clear Hash type button",

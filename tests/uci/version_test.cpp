@@ -30,13 +30,14 @@ ProgramRun runProgram(const std::string& arguments) {
     return run;
 }
 
-TEST(VersionCommand, OneLineWithVersionAndTarget) {
+// The engine's name as the "uci" reply gives it, then the build.
+TEST(VersionCommand, OneLineWithNameAndTarget) {
     for (const char* spelling : {"--version", "version"}) {
         const ProgramRun run = runProgram(spelling);
         EXPECT_EQ(run.exitCode, 0) << spelling;
         // The line the library describes, built with the executable's flags.
         EXPECT_EQ(run.output, versionLine() + "\n") << spelling;
-        EXPECT_EQ(run.output.rfind("Quendrel " QUENDREL_VERSION " ", 0), 0u) << run.output;
+        EXPECT_EQ(run.output.rfind("Quendrel v2.20 x64 ", 0), 0u) << run.output;
         EXPECT_NE(run.output.find(cpuTarget()), std::string::npos) << run.output;
     }
 }
