@@ -42,17 +42,6 @@ TEST(VersionCommand, OneLineWithNameAndTarget) {
     }
 }
 
-// The version line opens with the name the "uci" reply gives, then the
-// build's details.
-TEST(VersionCommand, DISABLED_OpensWithTheUciName) {
-    constexpr const char* Name = "Quendrel v2.20 x64";
-    for (const char* spelling : {"--version", "version"}) {
-        const ProgramRun run = runProgram(spelling);
-        EXPECT_EQ(run.output.rfind(std::string(Name) + " ", 0), 0u) << run.output;
-        EXPECT_NE(run.output.find(cpuTarget()), std::string::npos) << run.output;
-    }
-}
-
 TEST(VersionCommand, TargetNamesTheBuildKind) {
 #if defined(QUENDREL_NATIVE_BUILD)
     EXPECT_EQ(cpuTarget().rfind("native", 0), 0u) << cpuTarget();
