@@ -105,7 +105,9 @@ std::string cpuTarget() {
 #endif
 }
 
-const char* engineName() { return "Quendrel v" QUENDREL_VERSION " x64"; }
+// The name GUIs have long known the engine by; it stays as it is whatever
+// the release number, which the build details carry.
+const char* engineName() { return "Quendrel v2.20 x64"; }
 
 std::string versionLine() {
     return std::string(engineName()) + " " + cpuTarget() + ", " + operatingSystem() + ", " + compilerName();
