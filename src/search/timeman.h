@@ -66,7 +66,8 @@ MoveBudget moveBudget(const SearchLimits& limits);
 // need a share of it too.
 int32_t clockSafetyMarginMs(int32_t clockMs);
 // A time budget never exceeds the remaining clock less the safety margin.
-// A budget of 0 still completes the first iteration. NoTime: no clock.
+// A budget of 0 still searches to the first node checkpoint and answers
+// with the best root move it has by then. NoTime: no clock.
 int32_t capToClock(int32_t budgetMs, int32_t clockMs);
 // The sudden-death budget from a clock and an increment, before the cap.
 int32_t clockBudgetMs(int32_t clockMs, int32_t incrementMs);
