@@ -11,7 +11,7 @@ namespace quendrel {
 // for a -march=native build on a machine with those extensions.
 std::string cpuTarget();
 
-// One line: "Quendrel 1.0.0 x86-64 (portable), linux, gcc 12.2.0".
+// One line: "Quendrel 2.20.0 x86-64 (portable), linux, gcc 12.2.0".
 std::string versionLine();
 
 }  // namespace quendrel
