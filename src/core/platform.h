@@ -8,7 +8,8 @@
 namespace quendrel {
 
 // "x86-64 (portable)" for the baseline build, "native: popcnt bmi bmi2 avx2"
-// for a -march=native build on a machine with those extensions.
+// for a -march=native build on a machine with those extensions, and a release
+// tier's name first: "x86-64-bmi2: sse4.2 popcnt bmi bmi2 avx2".
 std::string cpuTarget();
 
 // One line: "Quendrel 2.20.0 x86-64 (portable), linux, gcc 12.2.0".

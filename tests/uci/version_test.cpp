@@ -55,6 +55,9 @@ TEST(VersionCommand, DISABLED_OpensWithTheUciName) {
 TEST(VersionCommand, TargetNamesTheBuildKind) {
 #if defined(QUENDREL_NATIVE_BUILD)
     EXPECT_EQ(cpuTarget().rfind("native", 0), 0u) << cpuTarget();
+#elif defined(QUENDREL_TIER)
+    EXPECT_EQ(cpuTarget().rfind(QUENDREL_TIER " ", 0) == 0 || cpuTarget().rfind(QUENDREL_TIER ":", 0) == 0, true)
+        << cpuTarget();
 #else
     EXPECT_EQ(cpuTarget().find("native"), std::string::npos) << cpuTarget();
 #endif
