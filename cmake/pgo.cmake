@@ -17,6 +17,9 @@
 set(QUENDREL_PGO_TRAINING_DIR "" CACHE INTERNAL "Set by a profile-guided build for its instrumented one")
 
 set(QUENDREL_PGO_TARGETS quendrel_lib quendrel)
+# The depth of the training bench; empty for the bench's own (a shallower one
+# trains the same paths in less time, for builds that are only checked).
+set(QUENDREL_PGO_BENCH_DEPTH "" CACHE STRING "Depth of the profile-guided build's training bench (empty: the bench's default)")
 
 if(QUENDREL_PGO_TRAINING_DIR)
   set(QUENDREL_PGO_FLAGS -fprofile-generate=${QUENDREL_PGO_TRAINING_DIR}
@@ -30,8 +33,10 @@ elseif(QUENDREL_PGO)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     message(FATAL_ERROR "QUENDREL_PGO needs GCC (the makefile's profile-build target works with GCC too)")
   endif()
-  if(CMAKE_CROSSCOMPILING)
-    message(FATAL_ERROR "QUENDREL_PGO trains by running the engine: not in a cross build")
+  # A cross build trains its engine under an emulator (wine for Windows,
+  # given as CMAKE_CROSSCOMPILING_EMULATOR).
+  if(CMAKE_CROSSCOMPILING AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    message(FATAL_ERROR "QUENDREL_PGO trains by running the engine: a cross build needs CMAKE_CROSSCOMPILING_EMULATOR")
   endif()
   if(QUENDREL_SANITIZE)
     message(FATAL_ERROR "QUENDREL_PGO and QUENDREL_SANITIZE do not mix")
@@ -56,13 +61,16 @@ elseif(QUENDREL_PGO)
     OUTPUT ${QUENDREL_PGO_STAMP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUENDREL_PGO_DATA}
     COMMAND ${CMAKE_COMMAND} -S ${PROJECT_SOURCE_DIR} -B ${QUENDREL_PGO_TRAIN} -G ${CMAKE_GENERATOR}
+            -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
             -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER} -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
             -DCMAKE_CXX_FLAGS=${CMAKE_CXX_FLAGS} -DQUENDREL_NATIVE=${QUENDREL_NATIVE} -DQUENDREL_TIER=${QUENDREL_TIER}
             -DQUENDREL_WERROR=${QUENDREL_WERROR} -DQUENDREL_CONSISTENCY_CHECKS=${QUENDREL_CONSISTENCY_CHECKS}
             -DQUENDREL_TESTS=OFF -DQUENDREL_BENCHMARKS=OFF -DQUENDREL_TOOLS=OFF
             -DQUENDREL_PGO_TRAINING_DIR=${QUENDREL_PGO_DATA}
     COMMAND ${CMAKE_COMMAND} --build ${QUENDREL_PGO_TRAIN} --target quendrel --parallel ${QUENDREL_PGO_JOBS}
-    COMMAND ${CMAKE_COMMAND} -DENGINE=${QUENDREL_PGO_TRAIN}/quendrel -P ${PROJECT_SOURCE_DIR}/cmake/pgo-train.cmake
+    COMMAND ${CMAKE_COMMAND} -DENGINE=${QUENDREL_PGO_TRAIN}/quendrel${CMAKE_EXECUTABLE_SUFFIX}
+            "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DBENCH_DEPTH=${QUENDREL_PGO_BENCH_DEPTH}
+            -P ${PROJECT_SOURCE_DIR}/cmake/pgo-train.cmake
     COMMAND ${CMAKE_COMMAND} -E touch ${QUENDREL_PGO_STAMP}
     DEPENDS ${QUENDREL_PGO_INPUTS}
     COMMENT "Training the instrumented engine for the profile-guided build"

@@ -96,8 +96,9 @@ void runSearch(Helper& h) {
     h.nodes.store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
 }
 
-// The processors this process may run on.
-int32_t processorCount() {
+// The processors this process may run on (only Linux asks, to lower the
+// priority of the helpers beyond them).
+[[maybe_unused]] int32_t processorCount() {
 #if defined(__linux__)
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
