@@ -57,8 +57,9 @@ void applyChess960(EngineContext& ctx, int32_t on) {
     reloadUnderRules(ctx.position, options.chess960);
 }
 
-// The threads are started (or ended) now, so that "go" finds them ready.
-void applyThreads(EngineContext&, int32_t count) {
+// The threads are started (or ended) now, so that "go" finds them ready. (The
+// browser build without threads offers no such option.)
+[[maybe_unused]] void applyThreads(EngineContext&, int32_t count) {
     options.threads = count;
     prepareThreads(count);
 }
