@@ -99,6 +99,10 @@ std::string cpuTarget() {
     const std::string features = featureList();
 #if defined(QUENDREL_NATIVE_BUILD)
     return features.empty() ? std::string("native") : "native: " + features;
+#elif defined(QUENDREL_TIER)
+    // A release tier names itself, so a user can tell the downloads apart.
+    if (features.empty()) return QUENDREL_TIER " (portable)";
+    return QUENDREL_TIER ": " + features;
 #else
     if (features.empty()) return std::string(architecture()) + " (portable)";
     return std::string(architecture()) + ": " + features;
@@ -110,7 +114,7 @@ std::string cpuTarget() {
 const char* engineName() { return "Quendrel v2.20 x64"; }
 
 std::string versionLine() {
-    return std::string(engineName()) + " " + cpuTarget() + ", " + operatingSystem() + ", " + compilerName();
+    return std::string(engineName()) + " " QUENDREL_VERSION " " + cpuTarget() + ", " + operatingSystem() + ", " + compilerName();
 }
 
 }  // namespace quendrel

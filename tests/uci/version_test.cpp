@@ -45,6 +45,10 @@ TEST(VersionCommand, OneLineWithNameAndTarget) {
 TEST(VersionCommand, TargetNamesTheBuildKind) {
 #if defined(QUENDREL_NATIVE_BUILD)
     EXPECT_EQ(cpuTarget().rfind("native", 0), 0u) << cpuTarget();
+#elif defined(QUENDREL_TIER)
+    // "x86-64 (portable)" or "x86-64-bmi2: ...": the tier's name, then its features.
+    const std::string target = cpuTarget();
+    EXPECT_TRUE(target.rfind(QUENDREL_TIER " ", 0) == 0 || target.rfind(QUENDREL_TIER ":", 0) == 0) << target;
 #else
     EXPECT_EQ(cpuTarget().find("native"), std::string::npos) << cpuTarget();
 #endif

@@ -2,7 +2,7 @@
 // into a scratch project, then the same checks run under node --test in
 // Node.js and from a minimal page in headless Chromium.
 //
-//   node web/test/package-test.mjs --tarball build-web/quendrel-0.1.0.tgz [--chromium /usr/bin/chromium]
+//   node web/test/package-test.mjs --tarball build-web/quendrel-2.20.0.tgz [--chromium /usr/bin/chromium]
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
