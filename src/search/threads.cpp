@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
@@ -63,13 +65,44 @@ struct Pool {
 
 Pool pool;
 
+// Sleeping until an atomic counter moves on. Linux's futex behind
+// std::atomic's wait never misses a wake-up; the waiter tables that stand in
+// for it elsewhere (MinGW's libstdc++ among them) can lose one that races
+// with a thread about to wait, which leaves the main thread waiting for
+// helpers that are done. There a mutex and a condition variable carry the
+// wake-up instead, the value re-read under the lock.
+#if defined(__linux__)
+template <typename T>
+void waitWhile(const std::atomic<T>& value, T old) {
+    value.wait(old, std::memory_order_acquire);
+}
+template <typename T>
+void wakeWaiters(std::atomic<T>& value) {
+    value.notify_all();
+}
+#else
+std::mutex wakeMutex;
+std::condition_variable wakeUp;
+template <typename T>
+void waitWhile(const std::atomic<T>& value, T old) {
+    std::unique_lock lock(wakeMutex);
+    wakeUp.wait(lock, [&] { return value.load(std::memory_order_acquire) != old; });
+}
+template <typename T>
+void wakeWaiters(std::atomic<T>&) {
+    // Taking the lock orders the change before any waiter's next look.
+    { std::lock_guard lock(wakeMutex); }
+    wakeUp.notify_all();
+}
+#endif
+
 void finishJob() {
-    if (pool.working.fetch_sub(1, std::memory_order_acq_rel) == 1) pool.working.notify_all();
+    if (pool.working.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeWaiters(pool.working);
 }
 
 void waitForHelpers() {
     for (int32_t left; (left = pool.working.load(std::memory_order_acquire)) != 0;) {
-        pool.working.wait(left, std::memory_order_acquire);
+        waitWhile(pool.working, left);
     }
 }
 
@@ -78,7 +111,7 @@ void startJob(Job job) {
     pool.job = job;
     pool.working.store(static_cast<int32_t>(pool.helpers.size()), std::memory_order_relaxed);
     pool.generation.fetch_add(1, std::memory_order_release);
-    pool.generation.notify_all();
+    wakeWaiters(pool.generation);
 }
 
 // Any thread, during a search job: every helper stops at its next node.
@@ -138,7 +171,7 @@ void helperMain(Helper* h, uint32_t seen) {
     for (;;) {
         uint32_t now;
         while ((now = pool.generation.load(std::memory_order_acquire)) == seen) {
-            pool.generation.wait(seen, std::memory_order_acquire);
+            waitWhile(pool.generation, seen);
         }
         seen = now;
         switch (pool.job) {
