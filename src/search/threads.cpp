@@ -63,14 +63,13 @@ struct Pool {
     ~Pool();
 };
 
-Pool pool;
-
 // Sleeping until an atomic counter moves on. Linux's futex behind
 // std::atomic's wait never misses a wake-up; the waiter tables that stand in
 // for it elsewhere (MinGW's libstdc++ among them) can lose one that races
 // with a thread about to wait, which leaves the main thread waiting for
 // helpers that are done. There a mutex and a condition variable carry the
-// wake-up instead, the value re-read under the lock.
+// wake-up instead, the value re-read under the lock. (Defined before the
+// pool, so that they outlive it: its destructor ends the helpers.)
 #if defined(__linux__)
 template <typename T>
 void waitWhile(const std::atomic<T>& value, T old) {
@@ -95,6 +94,8 @@ void wakeWaiters(std::atomic<T>&) {
     wakeUp.notify_all();
 }
 #endif
+
+Pool pool;
 
 void finishJob() {
     if (pool.working.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeWaiters(pool.working);
