@@ -84,7 +84,7 @@ TEST(SearchLimits, BudgetNeverExceedsTheClockLessItsMargin) {
 
 TEST(SearchLimits, NoTimeLeftForTheMoverMeansABudgetOfZero) {
     // A clock that ran over, or a line that gives only the opponent's clock:
-    // the search answers after its first iteration, never without a limit.
+    // the search answers at its first node checkpoint, never without a limit.
     const BudgetCase cases[] = {
         {"go wtime -1 btime -1 winc 100 binc 100", White, 0, 0, 100},
         {"go wtime -1 btime -1 winc 100 binc 100", Black, 0, 0, 100},
