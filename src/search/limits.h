@@ -8,6 +8,7 @@
 
 #include "core/types.h"
 #include "movegen/generators.h"
+#include "search/strength.h"
 
 namespace quendrel {
 
@@ -39,6 +40,12 @@ struct SearchLimits {
     int64_t startUs = 0;
 
     bool silent = false;  // no "info" lines (bench, tests)
+    bool showWdl = false;  // each score followed by the win/draw/loss odds it stands for
+
+    // Below full strength: the level played, and the draw that picks this
+    // move's line among the level's candidates.
+    StrengthLevel level;
+    uint64_t choiceSeed = 0;
 };
 
 // A search with no limit but its own stopping rules and the deepest

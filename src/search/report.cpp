@@ -11,6 +11,7 @@
 #include "movegen/generators.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "board/movetext.h"
 
 namespace quendrel {
@@ -76,11 +77,16 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
     char multiPv[32] = "";
     if (tag.multiPv > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", tag.multiPv);
+    char wdl[48] = "";
+    if (ctx.limits->showWdl) {
+        const WinDrawLoss odds = winDrawLoss(v, materialCount(ctx.position));
+        std::snprintf(wdl, sizeof wdl, " wdl %d %d %d", odds.win, odds.draw, odds.loss);
+    }
     const char* bound = tag.bound == LowerBound ? " lowerbound" : (tag.bound == UpperBound ? " upperbound" : "");
     char head[320];
-    std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s time %" PRId64
+    std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s%s time %" PRId64
                   " nps %" PRIu64 " hashfull %d",
-                  depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), bound, elapsedMs, nps,
+                  depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), wdl, bound, elapsedMs, nps,
                   hashFullPermille());
     std::string line = head;
     std::string variation;

@@ -235,18 +235,42 @@ void bringLinesToFront(ScoredMove* list, int32_t n, const ReportedLine* lines, i
     }
 }
 
+// The lines the GUI asked for; a single one is written without a number, as
+// the one-line search writes it.
 void printLines(EngineContext& ctx, const ReportedLine* lines, int32_t count, int32_t depth) {
+    const bool numbered = ctx.limits->multiPv > 1;
     for (int32_t k = 0; k < count; ++k) {
         const ReportedLine& l = lines[k];
-        printInfo(ctx, ctx.startTimeMs, l.score, depth, {Exact, k + 1, l.move, l.pv, l.pvLength});
+        printInfo(ctx, ctx.startTimeMs, l.score, depth, {Exact, numbered ? k + 1 : 0, l.move, l.pv, l.pvLength});
     }
 }
 
-// Deepening with several root lines (MultiPV), without the fail-low
-// extension of the one-line search. Returns the best line's move; NoMove
-// when no iteration was finished.
+// Below full strength the level's node count ends the deepening, but only
+// once the first iteration has given every candidate line a score.
+bool levelNodesSpent(EngineContext& ctx) {
+    const StrengthLevel& level = ctx.limits->level;
+    if (!level.limited) return false;
+    if (level.nodes < ctx.nodeBudget.load()) ctx.nodeBudget.store(level.nodes);
+    return ctx.searchNodes + ctx.quiesceNodes >= level.nodes;
+}
+
+// The move to play from the finished lines: the best one at full strength,
+// the level's choice below it.
+Move chosenMove(const EngineContext& ctx, const ReportedLine* lines, int32_t count) {
+    int32_t scores[MaxRootLines];
+    for (int32_t k = 0; k < count; ++k) scores[k] = lines[k].score;
+    return lines[chooseLine(ctx.limits->level, scores, count, ctx.limits->choiceSeed)].move;
+}
+
+// Deepening with several root lines (MultiPV, or a level's candidates, of
+// which only the lines the GUI asked for are written), without the fail-low
+// extension of the one-line search. Returns the move to play; NoMove when
+// no iteration was finished.
 Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
-    const int32_t count = std::min({ctx.limits->multiPv, n, MaxRootLines});
+    const SearchLimits& limits = *ctx.limits;
+    const int32_t wanted = limits.level.limited ? std::max(limits.multiPv, limits.level.lines) : limits.multiPv;
+    const int32_t count = std::min({wanted, n, MaxRootLines});
+    const int32_t shown = std::min(limits.multiPv, count);
     ReportedLine lines[MaxRootLines];
     ReportedLine done[MaxRootLines];
     int32_t doneDepth = 0;
@@ -257,13 +281,13 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
         bringLinesToFront(list, n, lines, count);
         std::copy(lines, lines + count, done);
         doneDepth = i;
-        printLines(ctx, done, count, i);
+        printLines(ctx, done, shown, i);
         const int32_t best = done[0].score;
         if (mateEndsDeepening(ctx, best, i) || mateLimitReached(ctx, best)) break;
-        if (budgetSpent(ctx.time)) break;
+        if (budgetSpent(ctx.time) || levelNodesSpent(ctx)) break;
     }
-    if (!ctx.searching && doneDepth > 0) printLines(ctx, done, count, doneDepth);
-    return doneDepth > 0 ? done[0].move : NoMove;
+    if (!ctx.searching && doneDepth > 0) printLines(ctx, done, shown, doneDepth);
+    return doneDepth > 0 ? chosenMove(ctx, done, count) : NoMove;
 }
 
 }  // namespace
@@ -346,7 +370,7 @@ Move findBestMove(EngineContext& ctx) {
         return NoMove;
     }
     // Helpers search one line: the reported lines are the main thread's.
-    if (ctx.helperIndex == 0 && ctx.limits->multiPv > 1 && n > 1) {
+    if (ctx.helperIndex == 0 && (ctx.limits->multiPv > 1 || ctx.limits->level.limited) && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
         return best != NoMove ? best : fallbackMove(ctx, list, n);
     }

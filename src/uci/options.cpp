@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/clock.h"
 #include "core/output.h"
+#include "core/random.h"
 #include "search/ordering.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -15,6 +17,7 @@ namespace quendrel {
 namespace {
 
 EngineOptions options;
+RandomState choices{static_cast<uint64_t>(nowUs()) * 0x9E3779B97F4A7C15ULL};
 
 enum class OptionType : uint8_t { Spin, Check, Button };
 
@@ -66,6 +69,8 @@ void applyChess960(EngineContext& ctx, int32_t on) {
 
 int32_t noValue() { return 0; }
 
+constexpr int32_t MaxSeed = 2147483647;
+
 constexpr OptionSpec Options[] = {
     {"Hash", OptionType::Spin, DefaultHashMb, MinHashMb, MaxHashMb, applyHash, currentHashMb},
     {"Clear Hash", OptionType::Button, 0, 0, 0, [](EngineContext& ctx, int32_t) { clearSearchMemory(ctx); },
@@ -80,6 +85,18 @@ constexpr OptionSpec Options[] = {
     {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,
      [](EngineContext&, int32_t v) { options.moveOverheadMs = v; }, [] { return options.moveOverheadMs; }},
     {"UCI_Chess960", OptionType::Check, 0, 0, 1, applyChess960, [] { return int32_t{options.chess960}; }},
+    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1, [](EngineContext&, int32_t on) { options.limitStrength = on; },
+     [] { return int32_t{options.limitStrength}; }},
+    {"UCI_Elo", OptionType::Spin, MinStrengthElo, MinStrengthElo, MaxStrengthElo,
+     [](EngineContext&, int32_t v) { options.elo = v; }, [] { return options.elo; }},
+    {"Random Seed", OptionType::Spin, 0, 0, MaxSeed,
+     [](EngineContext&, int32_t v) {
+         options.seed = static_cast<uint32_t>(v);
+         restartChoices();
+     },
+     [] { return static_cast<int32_t>(options.seed); }},
+    {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](EngineContext&, int32_t on) { options.showWdl = on; },
+     [] { return int32_t{options.showWdl}; }},
 };
 
 std::string announcement(const OptionSpec& o) {
@@ -151,6 +168,12 @@ std::optional<int32_t> readValue(const OptionSpec& o, const OptionLine& line) {
 const EngineOptions& engineOptions() { return options; }
 
 void resetEngineOptions() { options = EngineOptions{}; }
+
+uint64_t nextChoiceSeed() { return nextRandom(choices); }
+
+void restartChoices() {
+    if (options.seed != 0) choices.state = options.seed;
+}
 
 bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "search/context.h"
+#include "search/strength.h"
 
 namespace quendrel {
 
@@ -26,6 +27,10 @@ struct EngineOptions {
     int32_t multiPv = 1;
     int32_t moveOverheadMs = 0;  // reserved per move for the GUI and the network
     bool chess960 = false;       // positions are loaded under Chess960 castling rules
+    bool limitStrength = false;  // play at the level of UCI_Elo
+    int32_t elo = MinStrengthElo;
+    uint32_t seed = 0;  // the levels' choices start from it at each new game; 0: a fresh start every run
+    bool showWdl = false;
 };
 
 // The options as last set.
@@ -33,6 +38,13 @@ const EngineOptions& engineOptions();
 // Back to the defaults (a new session in the fuzzers and tests); the table
 // is left as it is.
 void resetEngineOptions();
+
+// The draw for the next move chosen below full strength. With a Random Seed
+// set, the draws restart from it at each new game, so that a game played
+// again from the same moves repeats; without one they run on from a start
+// taken from the clock.
+uint64_t nextChoiceSeed();
+void restartChoices();
 
 // One "option name ..." line per option, in the order GUIs show them.
 void sendOptions();

@@ -283,6 +283,7 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
 void startNewGame(EngineContext& ctx) {
     clearSearchMemory(ctx);
     resetHashAge();
+    restartChoices();
 }
 
 void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
@@ -304,10 +305,15 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     setRootMoves(limits, ctx.position, params.searchMoves);
     limits.ponder = params.ponder && live;
     limits.silent = session.silent;
+    limits.showWdl = options.showWdl;
+    if (options.limitStrength) limits.level = strengthLevel(options.elo);
+    if (limits.level.limited) limits.choiceSeed = nextChoiceSeed();
     beginCommand((params.infinite || params.ponder) && live);
     limits.startUs = readUs;
     ctx.limits = &limits;
-    const Move best = searchWithThreads(ctx, options.threads);
+    // A level is what one thread finds in its nodes: more threads would
+    // only make it stronger, and its games unrepeatable.
+    const Move best = searchWithThreads(ctx, limits.level.limited ? 1 : options.threads);
     waitForRelease();
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);

@@ -19,6 +19,10 @@ TEST_F(Protocol, IdentifiesItself) {
                               "option name MultiPV type spin default 1 min 1 max 256",
                               "option name Move Overhead type spin default 0 min 0 max 5000",
                               "option name UCI_Chess960 type check default false",
+                              "option name UCI_LimitStrength type check default false",
+                              "option name UCI_Elo type spin default 1350 min 1350 max 2000",
+                              "option name Random Seed type spin default 0 min 0 max 2147483647",
+                              "option name UCI_ShowWDL type check default false",
                               "uciok"};
     for (const char* line : expected) EXPECT_EQ(nextLine(), line);
     EXPECT_TRUE(linesBeforeReady().empty());

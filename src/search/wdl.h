@@ -1,0 +1,26 @@
+#pragma once
+// Win/draw/loss odds for a score (UCI_ShowWDL): how often Quendrel's own
+// games went on to be won, drawn and lost from positions it scored so. The
+// chance of a win is a logistic curve in the score whose midpoint and width
+// depend on the material left: with much material a pawn is worth less and
+// games are more often decided, with little material the same score is more
+// often held. The curve's coefficients were fitted on Quendrel's self-play
+// games (tools/fit-wdl).
+
+#include "board/position.h"
+
+namespace quendrel {
+
+struct WinDrawLoss {
+    int32_t win = 0, draw = 0, loss = 0;  // per mille, summing to 1000
+};
+
+// Material on the board, both sides, counted 1, 3, 3, 5, 9 per pawn,
+// knight, bishop, rook and queen.
+int32_t materialCount(const Position& pos);
+
+// The odds, for the side to move, of a root score (in the search's units)
+// with `material` on the board. A mate score is a certain win or loss.
+WinDrawLoss winDrawLoss(int32_t score, int32_t material);
+
+}  // namespace quendrel
