@@ -20,7 +20,7 @@ namespace quendrel {
 // The range announced for UCI_Elo. At the top the engine plays at full
 // strength: UCI_LimitStrength changes nothing there.
 constexpr int32_t MinStrengthElo = 1350;
-constexpr int32_t MaxStrengthElo = 2000;
+constexpr int32_t MaxStrengthElo = 2020;
 
 struct StrengthLevel {
     bool limited = false;  // false: full strength, the fields below unused

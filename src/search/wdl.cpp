@@ -34,7 +34,7 @@ WinDrawLoss winDrawLoss(int32_t score, int32_t material) {
     if (score < -MateThreshold) return {0, 0, 1000};
     const double m = std::clamp(material, FewestMaterial, MostMaterial) / MaterialScale;
     const double a = cubic(MidpointCoefficients, m);
-    const double b = cubic(WidthCoefficients, m);
+    const double b = std::max(cubic(WidthCoefficients, m), 1.0);
     const double cp = static_cast<double>(score) / UnitsPerCentipawn;
     const double win = 1.0 / (1.0 + std::exp((a - cp) / b));
     const double loss = 1.0 / (1.0 + std::exp((a + cp) / b));

@@ -20,7 +20,7 @@ TEST_F(Protocol, IdentifiesItself) {
                               "option name Move Overhead type spin default 0 min 0 max 5000",
                               "option name UCI_Chess960 type check default false",
                               "option name UCI_LimitStrength type check default false",
-                              "option name UCI_Elo type spin default 1350 min 1350 max 2000",
+                              "option name UCI_Elo type spin default 1350 min 1350 max 2020",
                               "option name Random Seed type spin default 0 min 0 max 2147483647",
                               "option name UCI_ShowWDL type check default false",
                               "uciok"};

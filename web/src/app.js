@@ -754,6 +754,8 @@ function fillSelect(select, entries, value) {
 // only the options it has are offered.
 function offerEngineOptions() {
   $("engine-name").textContent = session.name;
+  // The evaluation bar shows win/draw/loss odds when the engine gives them.
+  if (session.option("UCI_ShowWDL")) session.setOption("UCI_ShowWDL", "true");
   const multiPv = session.option("MultiPV");
   $("multipv-label").hidden = !multiPv;
   if (multiPv) {
