@@ -11,24 +11,28 @@ namespace {
 
 constexpr int32_t UnitsPerCentipawn = 10;
 
-// A level is a point on one dial from 0 (the weakest) to 1 (full strength);
-// the ends of each quantity along the dial:
-constexpr double FewestNodes = 50;
+// A level is a point on one dial from 0 (the weakest level offered) to 1
+// (full strength); the ends of each quantity along the dial:
+constexpr double FewestNodes = 6400;
 constexpr double MostNodes = 1000000;  // about what full strength spends on a move at 10+0.1
-constexpr double WidestSpreadCp = 80;
+constexpr double WidestSpreadCp = 45;
 constexpr double NarrowestSpreadCp = 8;
-constexpr double LargestLossCp = 300;
+constexpr double LargestLossCp = 170;
 constexpr double SmallestLossCp = 40;
 constexpr int32_t CandidateLines = 4;
 
-// Where each measured rating sits on the dial; between two rows the dial
-// moves linearly with the rating.
+// Where each measured rating sits on the dial (tools/calibrate-strength, at
+// 10+0.1); between two rows the dial moves linearly with the rating. The
+// rating rises steadily up to about 1900 and then flattens: there the
+// levels are all but full strength.
 struct DialPoint {
     int32_t elo;
     double dial;
 };
 constexpr DialPoint Dial[] = {
     {MinStrengthElo, 0.0},
+    {1858, 0.608},
+    {1925, 0.843},
     {MaxStrengthElo, 1.0},
 };
 

@@ -271,7 +271,10 @@ int32_t prepareThreads(int32_t wanted) {
 }
 
 Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
-    const int32_t threads = prepareThreads(wantedThreads);
+    // A level of strength is what one thread finds in its nodes: more
+    // threads would only make it stronger, and its games unrepeatable. The
+    // helpers stay as they are, asleep, for the next full-strength search.
+    const int32_t threads = ctx.limits->level.limited ? 1 : prepareThreads(wantedThreads);
     startSearchAge();
     const uint64_t limit = ctx.limits->nodes;
     const auto count = static_cast<uint64_t>(threads);

@@ -34,7 +34,8 @@ int32_t prepareThreads(int32_t wanted);
 
 // findBestMove on the main thread's context, under the limits it points
 // to, with the helpers of `threads` (the Threads option) searching alongside
-// until it returns. With one thread it is findBestMove itself. The table's
+// until it returns. With one thread, or below full strength (a level is
+// one thread's search), it is findBestMove itself. The table's
 // age moves on once, before any thread starts. "go nodes" is shared out:
 // each thread may visit its share of the limit, so all of them together
 // never exceed it.

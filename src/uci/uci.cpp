@@ -311,9 +311,7 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     beginCommand((params.infinite || params.ponder) && live);
     limits.startUs = readUs;
     ctx.limits = &limits;
-    // A level is what one thread finds in its nodes: more threads would
-    // only make it stronger, and its games unrepeatable.
-    const Move best = searchWithThreads(ctx, limits.level.limited ? 1 : options.threads);
+    const Move best = searchWithThreads(ctx, options.threads);
     waitForRelease();
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
