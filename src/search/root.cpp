@@ -245,13 +245,16 @@ void printLines(EngineContext& ctx, const ReportedLine* lines, int32_t count, in
     }
 }
 
-// Below full strength the level's node count ends the deepening, but only
-// once the first iteration has given every candidate line a score.
-bool levelNodesSpent(EngineContext& ctx) {
+// Below full strength the level's node count ends the search, but only once
+// the first iteration has given every candidate line a score: from then on
+// it is this thread's node budget, unless "go nodes" asked for fewer.
+void limitNodesToLevel(EngineContext& ctx) {
     const StrengthLevel& level = ctx.limits->level;
-    if (!level.limited) return false;
-    if (level.nodes < ctx.nodeBudget.load()) ctx.nodeBudget.store(level.nodes);
-    return ctx.searchNodes + ctx.quiesceNodes >= level.nodes;
+    if (level.limited && level.nodes < ctx.nodeBudget.load()) ctx.nodeBudget.store(level.nodes);
+}
+
+bool levelNodesSpent(const EngineContext& ctx) {
+    return ctx.limits->level.limited && ctx.searchNodes + ctx.quiesceNodes >= ctx.limits->level.nodes;
 }
 
 // The move to play from the finished lines: the best one at full strength,
@@ -284,6 +287,7 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
         printLines(ctx, done, shown, i);
         const int32_t best = done[0].score;
         if (mateEndsDeepening(ctx, best, i) || mateLimitReached(ctx, best)) break;
+        if (i == 1) limitNodesToLevel(ctx);
         if (budgetSpent(ctx.time) || levelNodesSpent(ctx)) break;
     }
     if (!ctx.searching && doneDepth > 0) printLines(ctx, done, shown, doneDepth);
