@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 
 #include "core/clock.h"
 #include "core/output.h"
@@ -17,7 +18,20 @@ namespace quendrel {
 namespace {
 
 EngineOptions options;
-RandomState choices{static_cast<uint64_t>(nowUs()) * 0x9E3779B97F4A7C15ULL};
+// Two engines started in the same microsecond (a match manager starts many)
+// still play different games: the system's entropy is mixed in where it has
+// one.
+uint64_t freshSeed() {
+    uint64_t seed = static_cast<uint64_t>(nowUs());
+    try {
+        std::random_device device;
+        seed ^= (uint64_t{device()} << 32) ^ device();
+    } catch (...) {  // no entropy source: the clock alone
+    }
+    return seed;
+}
+
+RandomState choices{freshSeed()};
 
 enum class OptionType : uint8_t { Spin, Check, Button };
 
