@@ -22,17 +22,17 @@ constexpr double SmallestLossCp = 40;
 constexpr int32_t CandidateLines = 4;
 
 // Where each measured rating sits on the dial (tools/calibrate-strength, at
-// 10+0.1); between two rows the dial moves linearly with the rating. The
-// rating rises steadily up to about 1900 and then flattens: there the
-// levels are all but full strength.
+// 10+0.1); between two rows the dial moves linearly with the rating, which
+// the measurements follow closely: about 650 points from one end to the
+// other.
 struct DialPoint {
     int32_t elo;
     double dial;
 };
 constexpr DialPoint Dial[] = {
     {MinStrengthElo, 0.0},
-    {1858, 0.608},
-    {1925, 0.843},
+    {1500, 0.18},
+    {1800, 0.61},
     {MaxStrengthElo, 1.0},
 };
 
