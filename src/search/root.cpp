@@ -257,9 +257,13 @@ bool levelNodesSpent(const EngineContext& ctx) {
     return ctx.limits->level.limited && ctx.searchNodes + ctx.quiesceNodes >= ctx.limits->level.nodes;
 }
 
-// The move to play from the finished lines: the best one at full strength,
-// the level's choice below it.
+// Whether this move is one a level chooses among its candidate lines.
+bool choosing(const EngineContext& ctx) { return choosesAmongLines(ctx.limits->level, ctx.limits->choiceSeed); }
+
+// The move to play from the finished lines: the best one, or the level's
+// choice.
 Move chosenMove(const EngineContext& ctx, const ReportedLine* lines, int32_t count) {
+    if (!choosing(ctx)) return lines[0].move;
     int32_t scores[MaxRootLines];
     for (int32_t k = 0; k < count; ++k) scores[k] = lines[k].score;
     return lines[chooseLine(ctx.limits->level, scores, count, ctx.limits->choiceSeed)].move;
@@ -271,7 +275,7 @@ Move chosenMove(const EngineContext& ctx, const ReportedLine* lines, int32_t cou
 // no iteration was finished.
 Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
     const SearchLimits& limits = *ctx.limits;
-    const int32_t wanted = limits.level.limited ? std::max(limits.multiPv, limits.level.lines) : limits.multiPv;
+    const int32_t wanted = choosing(ctx) ? std::max(limits.multiPv, limits.level.lines) : limits.multiPv;
     const int32_t count = std::min({wanted, n, MaxRootLines});
     const int32_t shown = std::min(limits.multiPv, count);
     ReportedLine lines[MaxRootLines];
@@ -374,7 +378,7 @@ Move findBestMove(EngineContext& ctx) {
         return NoMove;
     }
     // Helpers search one line: the reported lines are the main thread's.
-    if (ctx.helperIndex == 0 && (ctx.limits->multiPv > 1 || ctx.limits->level.limited) && n > 1) {
+    if (ctx.helperIndex == 0 && (ctx.limits->multiPv > 1 || choosing(ctx)) && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
         return best != NoMove ? best : fallbackMove(ctx, list, n);
     }
@@ -423,6 +427,8 @@ Move findBestMove(EngineContext& ctx) {
             i = nextIteration(ctx, i);
         }
         if (i > maxDepth) break;
+        limitNodesToLevel(ctx);
+        if (levelNodesSpent(ctx)) break;
         // The next search would be stopped at its first checkpoint anyway;
         // on a nearly empty clock those spare moments are what keep the
         // engine from losing on time.

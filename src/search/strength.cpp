@@ -20,6 +20,12 @@ constexpr double NarrowestSpreadCp = 8;
 constexpr double LargestLossCp = 170;
 constexpr double SmallestLossCp = 40;
 constexpr int32_t CandidateLines = 4;
+// The dial point of 1800, from which on a share of the moves, growing
+// linearly to all of them at full strength, is played as at full strength.
+constexpr double BestLineFrom = 0.61;
+// Decides a move's kind from a draw of its own, so that the choice among
+// lines (the seed's first draw) is the same as without the blend.
+constexpr uint64_t KindDrawSalt = 0x5DEECE66DULL;
 
 // Where each measured rating sits on the dial (tools/calibrate-strength, at
 // 10+0.1); between two rows the dial moves linearly with the rating, which
@@ -31,7 +37,7 @@ struct DialPoint {
 };
 constexpr DialPoint Dial[] = {
     {MinStrengthElo, 0.0},
-    {1500, 0.18},
+    {1500, 0.14},
     {1800, 0.61},
     {MaxStrengthElo, 1.0},
 };
@@ -61,7 +67,14 @@ StrengthLevel strengthLevel(int32_t elo) {
     level.lines = CandidateLines;
     level.spread = static_cast<int32_t>(lerp(WidestSpreadCp, NarrowestSpreadCp, x) * UnitsPerCentipawn);
     level.maxLoss = static_cast<int32_t>(lerp(LargestLossCp, SmallestLossCp, x) * UnitsPerCentipawn);
+    if (x > BestLineFrom) level.bestLinePerMille = static_cast<int32_t>(1000 * (x - BestLineFrom) / (1 - BestLineFrom));
     return level;
+}
+
+bool choosesAmongLines(const StrengthLevel& level, uint64_t seed) {
+    if (!level.limited) return false;
+    RandomState random{seed ^ KindDrawSalt};
+    return static_cast<int32_t>(nextRandom(random) % 1000) >= level.bestLinePerMille;
 }
 
 int32_t chooseLine(const StrengthLevel& level, const int32_t* scores, int32_t count, uint64_t seed) {

@@ -7,6 +7,12 @@
 // tactics beyond its horizon and prefers plausible second-best moves, as a
 // player of that rating does, instead of dropping pieces at random.
 //
+// Searching several lines costs depth, so near the top a level whose every
+// move came from such a search would stay well below full strength. From
+// 1800 up a growing share of moves (drawn at random, move by move) is
+// searched and played as at full strength, one line and its best move,
+// within the level's nodes: at the top every move is.
+//
 // Every quantity is a smooth function of the rating: the node count grows
 // geometrically with it, the spread and the loss limit shrink linearly. The
 // ratings were measured against Stockfish's own UCI_Elo levels at 10+0.1
@@ -28,10 +34,16 @@ struct StrengthLevel {
     int32_t lines = 1;     // root lines searched to choose from
     int32_t spread = 0;    // score units: a line this far below the best is e times less likely
     int32_t maxLoss = 0;   // score units: lines further below the best are never chosen
+    int32_t bestLinePerMille = 0;  // moves in a thousand searched and played as at full strength
 };
 
 // The level played at UCI_Elo `elo` (clamped to the range).
 StrengthLevel strengthLevel(int32_t elo);
+
+// Whether the move `seed` draws for is one the level chooses among its
+// candidate lines; false at full strength and for the level's share of
+// full-strength moves.
+bool choosesAmongLines(const StrengthLevel& level, uint64_t seed);
 
 // The line to play among `count` root lines whose scores are given best
 // first: line 0 at full strength, else a draw from the level's choice,

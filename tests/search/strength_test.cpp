@@ -35,6 +35,8 @@ TEST(Strength, LevelsChangeSmoothlyAndOneWay) {
         EXPECT_GE(level.spread, last.spread - Cp) << elo;
         EXPECT_LE(level.maxLoss, last.maxLoss) << elo;
         EXPECT_GE(level.maxLoss, last.maxLoss - 5 * Cp) << elo;
+        EXPECT_GE(level.bestLinePerMille, last.bestLinePerMille) << elo;
+        EXPECT_LE(level.bestLinePerMille, last.bestLinePerMille + 5) << elo;
         last = level;
     }
 }
@@ -66,6 +68,29 @@ TEST(Strength, ChoicesFollowTheLevel) {
         EXPECT_GT(chosen[0], chosen[1]) << elo;
         EXPECT_GT(chosen[1], chosen[2]) << elo;
     }
+}
+
+// Up to 1800 every move of a level is chosen among its lines; above it the
+// share of moves played as at full strength grows to nearly all of them.
+TEST(Strength, TheShareOfFullStrengthMovesGrowsToTheTop) {
+    struct Case {
+        int32_t elo;
+        double choosing;  // expected share of moves chosen among lines
+    };
+    const Case cases[] = {{MinStrengthElo, 1.0}, {1800, 1.0}, {MaxStrengthElo - 1, 0.0}};
+    for (const Case& c : cases) {
+        const StrengthLevel level = strengthLevel(c.elo);
+        int32_t choosing = 0;
+        constexpr int32_t Draws = 4000;
+        for (uint64_t seed = 1; seed <= Draws; ++seed) choosing += choosesAmongLines(level, seed) ? 1 : 0;
+        const double expected = 1.0 - level.bestLinePerMille / 1000.0;
+        EXPECT_NEAR(expected, c.choosing, 0.01) << c.elo;
+        EXPECT_NEAR(static_cast<double>(choosing) / Draws, expected, 0.03) << c.elo;
+    }
+    EXPECT_FALSE(choosesAmongLines(strengthLevel(MaxStrengthElo), 1));
+    const StrengthLevel between = strengthLevel(1950);
+    EXPECT_GT(between.bestLinePerMille, 300);
+    EXPECT_LT(between.bestLinePerMille, 900);
 }
 
 TEST(Strength, AMateIsNotGivenUpForAnOrdinaryMove) {

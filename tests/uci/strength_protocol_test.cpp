@@ -75,7 +75,7 @@ TEST_F(Levels, ASeedRepeatsTheLevelsGames) {
     struct Case {
         int32_t elo, threads, multiPv;
     };
-    const Case cases[] = {{MinStrengthElo, 1, 1}, {1750, 3, 1}, {MinStrengthElo, 2, 3}};
+    const Case cases[] = {{MinStrengthElo, 1, 1}, {1750, 3, 1}, {MinStrengthElo, 2, 3}, {1850, 1, 1}};
     set("UCI_LimitStrength", "true");
     for (const Case& c : cases) {
         const std::string label = "elo " + std::to_string(c.elo) + " threads " + std::to_string(c.threads) +
