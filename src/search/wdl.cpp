@@ -17,8 +17,8 @@ constexpr double MaterialScale = 58.0;
 
 // Midpoint a and width b of the win curve, in centipawns, as cubics in
 // material / 58: win = 1 / (1 + exp((a - cp) / b)), loss the same for -cp.
-constexpr double MidpointCoefficients[] = {0.0, 0.0, 0.0, 200.0};
-constexpr double WidthCoefficients[] = {0.0, 0.0, 0.0, 80.0};
+constexpr double MidpointCoefficients[] = {-435.041, 1271.238, -1227.500, 480.294};
+constexpr double WidthCoefficients[] = {-108.836, 331.951, -293.535, 159.262};
 
 double cubic(const double* c, double m) { return ((c[0] * m + c[1]) * m + c[2]) * m + c[3]; }
 
