@@ -261,9 +261,11 @@ bool levelNodesSpent(const EngineContext& ctx) {
 bool choosing(const EngineContext& ctx) { return choosesAmongLines(ctx.limits->level, ctx.limits->choiceSeed); }
 
 // The move to play from the finished lines: the best one, or the level's
-// choice.
+// choice among its own candidates (more lines shown for MultiPV are not
+// candidates).
 Move chosenMove(const EngineContext& ctx, const ReportedLine* lines, int32_t count) {
     if (!choosing(ctx)) return lines[0].move;
+    count = std::min(count, ctx.limits->level.lines);
     int32_t scores[MaxRootLines];
     for (int32_t k = 0; k < count; ++k) scores[k] = lines[k].score;
     return lines[chooseLine(ctx.limits->level, scores, count, ctx.limits->choiceSeed)].move;
