@@ -2,10 +2,10 @@
 // Win/draw/loss odds for a score (UCI_ShowWDL): how often Quendrel's own
 // games went on to be won, drawn and lost from positions it scored so. The
 // chance of a win is a logistic curve in the score whose midpoint and width
-// depend on the material left: with much material a pawn is worth less and
-// games are more often decided, with little material the same score is more
-// often held. The curve's coefficients were fitted on Quendrel's self-play
-// games (tools/fit-wdl).
+// depend on the material left: with little material the same score is held
+// far more often (a pawn up wins about half the games with the queens on,
+// one in five in a rook ending). The curve's coefficients were fitted on
+// Quendrel's self-play games (tools/fit-wdl).
 
 #include "board/position.h"
 
