@@ -20,6 +20,7 @@ constexpr double NarrowestSpreadCp = 8;
 constexpr double LargestLossCp = 170;
 constexpr double SmallestLossCp = 40;
 constexpr int32_t CandidateLines = 4;
+constexpr int32_t MaxChoices = 256;  // more lines than any position has moves
 // The dial point of 1800, from which on a share of the moves, growing
 // linearly to all of them at full strength, is played as at full strength.
 constexpr double BestLineFrom = 0.61;
@@ -81,8 +82,8 @@ int32_t chooseLine(const StrengthLevel& level, const int32_t* scores, int32_t co
     if (!level.limited || count <= 1 || level.spread <= 0) return 0;
     // Each line's weight falls off exponentially with its loss against the
     // best line; lines losing more than the limit weigh nothing.
-    double weights[256];
-    count = std::min(count, 256);
+    double weights[MaxChoices];
+    count = std::min(count, MaxChoices);
     double total = 0;
     for (int32_t k = 0; k < count; ++k) {
         const double loss = static_cast<double>(scores[0]) - scores[k];
