@@ -82,6 +82,7 @@ constexpr int32_t relativeRank(Colour c, int32_t rank) { return c == White ? ran
 
 // Scores: side to move's view, 10 units per centipawn. Delivering mate is
 // worth MateScore; anything beyond MateThreshold is a mate score.
+constexpr int32_t ScoreUnitsPerCentipawn = 10;
 constexpr int32_t MateScore = 1000000;
 constexpr int32_t MateThreshold = 999500;
 

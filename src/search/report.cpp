@@ -20,7 +20,6 @@ namespace {
 
 // Plies to mate, counted from the root, become the engine's own moves to mate.
 constexpr int32_t MateDistanceBase = MateScore + 1;
-constexpr int32_t ScoreUnitsPerCentipawn = 10;
 
 // Up to count moves of the table's line from the current position, written
 // to out; returns how many.

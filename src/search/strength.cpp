@@ -9,8 +9,6 @@ namespace quendrel {
 
 namespace {
 
-constexpr int32_t UnitsPerCentipawn = 10;
-
 // A level is a point on one dial from 0 (the weakest level offered) to 1
 // (full strength); the ends of each quantity along the dial:
 constexpr double FewestNodes = 6400;
@@ -66,8 +64,8 @@ StrengthLevel strengthLevel(int32_t elo) {
     level.limited = true;
     level.nodes = static_cast<uint64_t>(std::exp(lerp(std::log(FewestNodes), std::log(MostNodes), x)));
     level.lines = CandidateLines;
-    level.spread = static_cast<int32_t>(lerp(WidestSpreadCp, NarrowestSpreadCp, x) * UnitsPerCentipawn);
-    level.maxLoss = static_cast<int32_t>(lerp(LargestLossCp, SmallestLossCp, x) * UnitsPerCentipawn);
+    level.spread = static_cast<int32_t>(lerp(WidestSpreadCp, NarrowestSpreadCp, x) * ScoreUnitsPerCentipawn);
+    level.maxLoss = static_cast<int32_t>(lerp(LargestLossCp, SmallestLossCp, x) * ScoreUnitsPerCentipawn);
     if (x > BestLineFrom) level.bestLinePerMille = static_cast<int32_t>(1000 * (x - BestLineFrom) / (1 - BestLineFrom));
     return level;
 }

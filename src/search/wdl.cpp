@@ -9,7 +9,6 @@ namespace quendrel {
 
 namespace {
 
-constexpr int32_t UnitsPerCentipawn = 10;
 // The fit reads material in the range the games covered.
 constexpr int32_t FewestMaterial = 10;
 constexpr int32_t MostMaterial = 78;
@@ -35,7 +34,7 @@ WinDrawLoss winDrawLoss(int32_t score, int32_t material) {
     const double m = std::clamp(material, FewestMaterial, MostMaterial) / MaterialScale;
     const double a = cubic(MidpointCoefficients, m);
     const double b = std::max(cubic(WidthCoefficients, m), 1.0);
-    const double cp = static_cast<double>(score) / UnitsPerCentipawn;
+    const double cp = static_cast<double>(score) / ScoreUnitsPerCentipawn;
     const double win = 1.0 / (1.0 + std::exp((a - cp) / b));
     const double loss = 1.0 / (1.0 + std::exp((a + cp) / b));
     WinDrawLoss odds;

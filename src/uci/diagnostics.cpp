@@ -22,7 +22,6 @@ namespace {
 
 // Scores count tenths of a centipawn.
 constexpr int32_t UnitsPerPawn = 1000;
-constexpr int32_t UnitsPerCentipawn = 10;
 
 constexpr const char* TermNames[EvalTermCount] = {
     "Material and placement", "Pawn structure", "Pieces and mobility", "King attack", "King shelter", "Passed pawns",
@@ -51,8 +50,8 @@ std::string exactPawns(int32_t units) {
 
 // Score units as pawns to the centipawn, rounded half away from zero.
 std::string roundedPawns(int32_t units) {
-    const int32_t centipawns = (std::abs(units) + UnitsPerCentipawn / 2) / UnitsPerCentipawn;
-    const int32_t centipawnsPerPawn = UnitsPerPawn / UnitsPerCentipawn;
+    const int32_t centipawns = (std::abs(units) + ScoreUnitsPerCentipawn / 2) / ScoreUnitsPerCentipawn;
+    const int32_t centipawnsPerPawn = UnitsPerPawn / ScoreUnitsPerCentipawn;
     char text[32];
     std::snprintf(text, sizeof text, "%c%d.%02d", units < 0 && centipawns > 0 ? '-' : '+',
                   centipawns / centipawnsPerPawn, centipawns % centipawnsPerPawn);
