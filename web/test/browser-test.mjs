@@ -251,6 +251,14 @@ async function loadFenOnPage(page, fen) {
   await page.click("#load-fen");
 }
 
+// The page loads a FEN only once the engine has accepted it, so the box
+// holding the text typed says nothing yet: wait for the position itself,
+// in the controller and drawn on the board, as a person would.
+async function positionLoaded(page, fen) {
+  await waitFor(page, (f) => window.quendrelPage.node().fen === f, "the position " + fen, fen);
+  await boardShows(page, fen);
+}
+
 async function shot(page, name) {
   fs.mkdirSync(options.shots, { recursive: true });
   await page.screenshot({ path: path.join(options.shots, name + ".png") });
@@ -475,7 +483,7 @@ await step("finished positions: said on the page, never sent to the engine, no n
   await page.click("#analyse");
   for (const [fen, expected] of cases) {
     await loadFenOnPage(page, fen);
-    await waitFor(page, (f) => document.getElementById("fen").value === f, "the position " + fen, fen);
+    await positionLoaded(page, fen);
     const logBefore = (await pageState(page)).log.length;
     await page.click("#analyse").catch(() => {});
     await pause(300);
@@ -506,7 +514,7 @@ await step("FEN: completed, tidied, or refused in chess terms", async () => {
     const before = (await pageState(page)).fen;
     await loadFenOnPage(page, input);
     if (loaded) {
-      await waitFor(page, (f) => document.getElementById("fen").value === f, "the FEN " + loaded, loaded);
+      await positionLoaded(page, loaded);
       check(message.test(await text(page, "#fen-note")), input + ": note " + (await text(page, "#fen-note")));
     } else {
       await waitFor(page, () => !document.getElementById("problem").hidden, "the refusal of " + input);
@@ -520,7 +528,7 @@ await step("FEN: completed, tidied, or refused in chess terms", async () => {
 await step("promotion by clicks: the choices cover the pawn's own file; the knight chosen is played", async () => {
   const fen = "8/P6k/8/8/8/8/8/K7 w - - 0 1";
   await loadFenOnPage(page, fen);
-  await waitFor(page, (f) => document.getElementById("fen").value === f, "the position " + fen, fen);
+  await positionLoaded(page, fen);
   await playClicks(page, "a7a8");
   await waitFor(page, () => document.querySelector("#board .promotion-dialog"), "the promotion dialog");
   const [dialog, square] = await page.evaluate(() =>
