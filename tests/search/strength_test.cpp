@@ -8,7 +8,7 @@
 namespace quendrel {
 namespace {
 
-constexpr int32_t Cp = 10;  // score units per centipawn
+constexpr int32_t Cp = ScoreUnitsPerCentipawn;
 
 TEST(Strength, TheRangeEndsAtFullStrengthAndClampsBelow) {
     EXPECT_FALSE(strengthLevel(MaxStrengthElo).limited);

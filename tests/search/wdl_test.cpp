@@ -6,7 +6,7 @@
 namespace quendrel {
 namespace {
 
-constexpr int32_t Cp = 10;  // score units per centipawn
+constexpr int32_t Cp = ScoreUnitsPerCentipawn;
 
 TEST(WinDrawLoss, MaterialCountsBothSides) {
     struct Case {
