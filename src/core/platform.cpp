@@ -110,8 +110,20 @@ std::string cpuTarget() {
 }
 
 // The name GUIs have long known the engine by; it stays as it is whatever
-// the release number, which the build details carry.
-const char* engineName() { return "Quendrel v2.20 x64"; }
+// the release number, which the build details carry. Its last word names
+// the processor the build runs on, as engine lists tell builds apart: "x64"
+// for every x86-64 build (the name the x86 releases have always had).
+const char* engineName() {
+#if defined(__x86_64__) || defined(_M_X64)
+    return "Quendrel v2.20 x64";
+#elif defined(__aarch64__)
+    return "Quendrel v2.20 aarch64";
+#elif defined(__wasm__)
+    return "Quendrel v2.20 wasm";
+#else
+    return "Quendrel v2.20 unknown-cpu";
+#endif
+}
 
 std::string versionLine() {
     return std::string(engineName()) + " " QUENDREL_VERSION " " + cpuTarget() + ", " + operatingSystem() + ", " + compilerName();

@@ -13,8 +13,8 @@ namespace quendrel {
 // tier's name first: "x86-64-bmi2: sse4.2 popcnt bmi bmi2 avx2".
 std::string cpuTarget();
 
-// The name the engine gives itself to a GUI ("id name ..."):
-// "Quendrel v2.20 x64".
+// The name the engine gives itself to a GUI ("id name ..."): "Quendrel
+// v2.20 x64" on x86-64, "... aarch64" and "... wasm" on those processors.
 const char* engineName();
 
 // One line, the name first, then the release and the build:

@@ -48,8 +48,14 @@ struct OptionSpec {
 
 void applyHash(EngineContext&, int32_t megabytes) {
     if (!resizeHash(megabytes)) {
-        sendInfo("Hash of " + std::to_string(megabytes) + " MB could not be allocated; the table keeps its " +
-                 std::to_string(hashBytes() >> 20) + " MB");
+        // The size that was asked of the system is the rounded one: that is
+        // the figure a user needs to see beside the limit that refused it.
+        const int32_t triedMb = int32_t{1} << (hashLog2ForMegabytes(megabytes) - 20);
+        const std::string asked = triedMb == megabytes ? "Hash of " + std::to_string(megabytes) + " MB"
+                                                       : "Hash " + std::to_string(megabytes) +
+                                                             " MB is rounded up to " + std::to_string(triedMb) +
+                                                             " MB, which";
+        sendInfo(asked + " could not be allocated; the table keeps its " + std::to_string(hashBytes() >> 20) + " MB");
         return;
     }
     const auto tableMb = static_cast<int32_t>(hashBytes() >> 20);

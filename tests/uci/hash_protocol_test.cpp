@@ -116,6 +116,9 @@ TEST(HashProtocolRefused, KeepsTheOldTable) {
          "info string Hash of 4096 MB could not be allocated; the table keeps its 32 MB"},
         {"setoption name Hash value 8192",
          "info string Hash of 8192 MB could not be allocated; the table keeps its 32 MB"},
+        // The message names the rounded size, the one the system refused.
+        {"setoption name Hash value 1025",
+         "info string Hash 1025 MB is rounded up to 2048 MB, which could not be allocated; the table keeps its 32 MB"},
         {"setoption name Hash value 128", nullptr},
         {"setoption name Hash value 4096",
          "info string Hash of 4096 MB could not be allocated; the table keeps its 128 MB"},

@@ -592,7 +592,8 @@ await step("UCI over the worker: uci, isready during a search, stop, a bad FEN, 
   ]);
   check(!error, error + " | " + (lines || []).join(" | "));
   const [uci, , readyDuringSearch, stopped, badFen, , keptPosition, hugeHash, , afterResize, , afterThreads] = results;
-  check(uci.since.some((line) => line.startsWith("id name ")), "no id name");
+  // The name's last word is the build's processor.
+  check(uci.since.some((line) => /^id name .* wasm$/.test(line)), "no id name ending in wasm");
   check(uci.since.some((line) => line.startsWith("option name Hash ")), "no Hash option");
   check(!readyDuringSearch.since.some((line) => line.startsWith("bestmove")), "readyok came only after the search ended");
   check(legalIn(new Chess().fen(), stopped.line.split(" ")[1]), "bestmove after stop illegal: " + stopped.line);
