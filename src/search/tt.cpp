@@ -1,8 +1,15 @@
 #include "search/tt.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+
+#if !defined(__EMSCRIPTEN__)
+#include <atomic>
+#include <system_error>
+#include <thread>
+#endif
 
 namespace quendrel {
 
@@ -29,10 +36,55 @@ void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t d
     saveSlot(slot, HashEntry{key, score, move, depth, flags});
 }
 
+#if !defined(__EMSCRIPTEN__)
+// The start-up table's pages, mapped by a thread of its own while the engine
+// answers its first commands. The thread gets a copy of the block and only
+// maps it; everything else about the table stays with the engine's thread,
+// which waits for the mapping (or cuts it short) before it touches the table.
+struct BackgroundMapping {
+    std::thread thread;
+    std::atomic<bool> cancel{false};
+    bool completed = false;  // written by the thread, read after joining it
+
+    ~BackgroundMapping() { stop(); }
+
+    // Ends the mapping at the next piece; afterwards the block is the
+    // engine's alone. Returns whether every page was mapped.
+    bool stop() {
+        if (!thread.joinable()) return false;
+        cancel.store(true, std::memory_order_relaxed);
+        return join();
+    }
+
+    bool join() {
+        if (!thread.joinable()) return false;
+        thread.join();
+        return completed;
+    }
+};
+
+BackgroundMapping mapping;
+
+// Mapped a piece at a time (a huge page's worth), so that a resize waits at
+// most for one piece before it can give the block back.
+void mapInPieces(SystemBlock block) {
+    constexpr size_t PieceBytes = size_t{2} << 20;
+    for (size_t at = 0; at < block.bytes; at += PieceBytes) {
+        if (mapping.cancel.load(std::memory_order_relaxed)) return;
+        prefaultSystemBlock(block, at, std::min(PieceBytes, block.bytes - at));
+    }
+    mapping.completed = true;
+}
+#endif
+
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
 // the memory cannot be had. The block starts on a page boundary, so every
 // 64-byte bucket sits on one cache line.
 bool allocateLog2(int32_t log2Bytes) {
+#if !defined(__EMSCRIPTEN__)
+    // The old block may be given back below: its mapping stops first.
+    if (mapping.stop()) transpositionTable.resident = true;
+#endif
     const uint64_t bytes = uint64_t{1} << log2Bytes;
     if (bytes > std::numeric_limits<size_t>::max()) return false;
     SystemBlock block = allocateSystemBlock(static_cast<size_t>(bytes));
@@ -70,6 +122,26 @@ void allocateHash() {
     }
 }
 
+void mapHashInBackground() {
+#if !defined(__EMSCRIPTEN__)
+    // The browser's block comes zeroed from the allocator: nothing to map.
+    if (mapping.thread.joinable() || transpositionTable.resident) return;
+    mapping.cancel.store(false, std::memory_order_relaxed);
+    mapping.completed = false;
+    try {
+        mapping.thread = std::thread(mapInPieces, transpositionTable.block);
+    } catch (const std::system_error&) {
+        // No thread to be had: the first clear maps the pages, as without this.
+    }
+#endif
+}
+
+void finishHashMapping() {
+#if !defined(__EMSCRIPTEN__)
+    if (mapping.join()) transpositionTable.resident = true;
+#endif
+}
+
 bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
 
 HashEntry loadSlot(const HashSlot& slot) {
@@ -91,7 +163,10 @@ void saveSlot(HashSlot& slot, const HashEntry& e) {
     storeWord(slot.keyWord, e.key ^ data);
 }
 
-bool hashNeedsClearing() { return transpositionTable.written || !transpositionTable.resident; }
+bool hashNeedsClearing() {
+    finishHashMapping();
+    return transpositionTable.written || !transpositionTable.resident;
+}
 
 void clearHash() {
     if (!hashNeedsClearing()) return;
@@ -116,7 +191,10 @@ void markHashCleared() {
     transpositionTable.resident = true;
 }
 
-void startSearchAge() { transpositionTable.age = static_cast<uint8_t>((transpositionTable.age + 1) % HashAgeCount); }
+void startSearchAge() {
+    finishHashMapping();
+    transpositionTable.age = static_cast<uint8_t>((transpositionTable.age + 1) % HashAgeCount);
+}
 
 void resetHashAge() { transpositionTable.age = 0; }
 

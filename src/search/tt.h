@@ -72,10 +72,20 @@ constexpr int32_t MaxHashMb = 8192;
 constexpr int32_t BucketSlots = 4;
 constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
-// The start-up table. Its pages are left to be mapped by the first clear (a
-// new game) or dropped for the size a GUI sets: mapping them here would make
-// start-up about a third slower, for a table that is often replaced at once.
+// The start-up table, its pages not yet mapped.
 void allocateHash();
+// Maps the table's pages on a thread of its own, so that the engine answers
+// "uci" at once and its first search does not stop at every page it writes
+// (with transparent huge pages each first touch of 2 MB can stall for
+// compaction). Until the thread is done the table is not to be used: a
+// resize cuts the mapping short (within a 2 MB piece) and replaces the
+// block; a clear and the start of a search (startSearchAge) wait for it.
+// A browser build has nothing to map and starts no thread.
+void mapHashInBackground();
+// Waits until the mapping is done; a table mapped whole is then resident.
+// "isready" waits here too, so that a GUI's first search after "readyok"
+// finds the table ready.
+void finishHashMapping();
 // Rounds up to a power of two. On a failed allocation the old table stays
 // and false is returned. The new table's memory is not touched here: a clear
 // maps it.

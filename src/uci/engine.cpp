@@ -28,6 +28,7 @@ int runEngine() {
 #endif
     initTables();
     allocateHash();
+    mapHashInBackground();
     // The one search state of the process. It holds the position, the ply
     // stack and the killers, so it lives in static storage, not on the stack.
     static EngineContext ctx;

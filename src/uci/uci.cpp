@@ -327,6 +327,7 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
     if (word == "uci") {
         sendIdentity();
     } else if (word == "isready") {
+        finishHashMapping();  // "readyok" promises a first search at full speed
         sendLine("readyok");
     } else if (word == "setoption") {
         setOption(ctx, tokens);

@@ -177,5 +177,43 @@ TEST_F(HashTable, DepthClampedToField) {
     EXPECT_EQ(probe(keyInBucket(1))->depth, 0);
 }
 
+// The start-up table is mapped by a thread of its own while the engine
+// answers; whatever the engine does next with the table must not meet that
+// thread in it (ThreadSanitizer watches these). Each step comes at once
+// after the mapping starts, while it most likely still runs.
+TEST(ThreadedHashMapping, EveryUseOfTheTableWaitsOrCutsItShort) {
+    constexpr int32_t Megabytes = 64;
+    // A resize gives the old block back: the mapping stops before it does,
+    // and the new table is whole and empty.
+    ASSERT_TRUE(resizeHash(Megabytes));
+    mapHashInBackground();
+    ASSERT_TRUE(resizeHash(Megabytes / 2));
+    EXPECT_EQ(hashBytes(), size_t{Megabytes / 2} << 20);
+    EXPECT_TRUE(hashNeedsClearing());  // the new block is not mapped
+    HashEntry e;
+    EXPECT_FALSE(probeHash(0x1234567890ull, e));
+
+    // A clear waits for the mapping, which leaves nothing to do.
+    mapHashInBackground();
+    EXPECT_FALSE(hashNeedsClearing());
+    clearHash();
+
+    // A search waits for it before its first store; what it stores is found.
+    ASSERT_TRUE(resizeHash(Megabytes));
+    mapHashInBackground();
+    startSearchAge();
+    EXPECT_FALSE(hashNeedsClearing());
+    const uint64_t key = 0xfedcba9876543210ull;
+    storeHash(key, 42, 0x0123, 5, Exact);
+    ASSERT_TRUE(probeHash(key, e));
+    EXPECT_EQ(e.score, 42);
+    EXPECT_EQ(e.move, 0x0123);
+
+    // A resident table needs no second mapping: nothing is started.
+    clearHash();
+    mapHashInBackground();
+    EXPECT_FALSE(hashNeedsClearing());
+}
+
 }  // namespace
 }  // namespace quendrel
