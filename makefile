@@ -1,15 +1,23 @@
 # Builds the engine without CMake, the way engine-testing frameworks expect:
 #
-#   make                      ./quendrel, tuned for this machine (-march=native)
+#   make                      ./quendrel, the fastest build for this machine
+#                             (-march=native): profile-build below, where the
+#                             compiler can train here; else the plain build
+#   make build                the plain build: compiled once, without a profile
+#                             (quicker to rebuild while working on the code)
 #   make EXE=name             the engine as ./name
 #   make ARCH=x86-64          the portable build (any 64-bit x86 processor);
 #                             any other ARCH value is passed on as -march=ARCH
 #   make CXX=clang++ CXXFLAGS=... LDFLAGS=... EXTRA=...
 #                             another compiler; extra compile and link flags
-#   make profile-build        the fastest build: compiled with instrumentation,
-#                             trained on "quendrel bench" (and a perft), then
-#                             compiled again with that profile and link-time
-#                             optimisation (GCC, or clang with llvm-profdata)
+#   make CC=gcc, CC=clang     the same with the matching C++ compiler (g++,
+#                             clang++, a version suffix kept), as testing
+#                             frameworks pass a compiler without "++" in it
+#   make profile-build        compiled with instrumentation, trained on
+#                             "quendrel bench" (and a perft), then compiled
+#                             again with that profile and link-time
+#                             optimisation (GCC, or clang with llvm-profdata):
+#                             about 5% faster, in about twice the build time
 #   make clean                removes the object files and ./quendrel
 #
 # Every src/**/*.cpp is compiled (objects under build-make/, one folder per
@@ -22,6 +30,17 @@
 EXE ?= quendrel
 ARCH ?= native
 CXX ?= g++
+# A C compiler given (OpenBench passes CC= for a compiler entry without
+# "++"): the engine is C++, so its C++ sibling builds it, unless CXX is
+# given as well. Only gcc and clang names are mapped; a CC of any other
+# kind (cc from the environment) leaves CXX as it is.
+ifneq ($(filter command line environment,$(origin CC)),)
+  ifeq ($(filter command line environment,$(origin CXX)),)
+    ifneq ($(or $(findstring gcc,$(CC)),$(findstring clang,$(CC))),)
+      CXX := $(subst clang,clang++,$(subst gcc,g++,$(CC)))
+    endif
+  endif
+endif
 
 VERSION := $(shell sed -n 's/^project.quendrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 ifeq ($(VERSION),)
@@ -72,18 +91,42 @@ endif
 
 ALL_FLAGS := $(ENGINE_FLAGS) $(CXXFLAGS) $(EXTRA)
 
-.PHONY: all clean profile-build FORCE
+# The default is the profile-guided build wherever it can be trained: the
+# instrumented engine must run here (not a Windows one cross-compiled on
+# another system), and clang needs llvm-profdata to read its profile.
+PROFILE_DEFAULT := yes
+ifeq ($(PLATFORM),windows)
+  ifneq ($(OS),Windows_NT)
+    PROFILE_DEFAULT :=
+  endif
+endif
+ifneq ($(CLANG),0)
+  ifeq ($(shell command -v llvm-profdata 2>/dev/null),)
+    PROFILE_DEFAULT :=
+  endif
+endif
+
+.PHONY: all build clean profile-build FORCE
+ifneq ($(PGO),)
+# The stages of profile-build build the engine itself.
 all: $(EXE)
+else ifeq ($(PROFILE_DEFAULT),yes)
+all: profile-build
+else
+all: $(EXE)
+endif
+
+build: $(EXE)
 
 profile-build:
 	rm -rf $(PROFILE_DIR)
-	$(MAKE) PGO=generate
+	$(MAKE) PGO=generate $(EXE)
 	$(abspath $(EXE)) bench >/dev/null
 	$(abspath $(EXE)) perft 4 $(KIWIPETE) >/dev/null
 ifneq ($(CLANG),0)
 	llvm-profdata merge -output=$(PROFILE_DIR)/merged.profdata $(PROFILE_DIR)/*.profraw
 endif
-	$(MAKE) PGO=use
+	$(MAKE) PGO=use $(EXE)
 
 $(EXE): $(OBJECTS)
 	$(CXX) $(ALL_FLAGS) $(OBJECTS) $(LINK_FLAGS) $(LDFLAGS) -o $@
