@@ -56,7 +56,7 @@ inline std::string checkTextNamesMove(const Position& pos, std::string_view text
     if (text.size() < SquaresTextLength) return "a text of " + std::to_string(text.size()) + " characters gave " + moveName(m);
     if (moveKind(m) == Castling) {
         const Square rook = pos.castling.rookFrom[castlingIndexOf(m, pos.sideToMove)];
-        const std::string kingTakesRook = written.substr(0, 2) + moveToText(makeMoveCode(rook, rook)).substr(2, 2);
+        const std::string kingTakesRook = written.substr(0, 2) + squareToText(rook);
         if (lower(text[2]) == kingTakesRook[2] && lower(text[3]) == kingTakesRook[3]) written = kingTakesRook;
     }
     for (size_t i = 0; i < SquaresTextLength; ++i) {

@@ -24,10 +24,11 @@
 // search it must be the position the search started from. When the replies
 // are captured, each command's must be what a GUI can rely on: "readyok"
 // alone for "isready", the identity ending in "uciok" for "uci", one
-// "bestmove" with a legal move (a1a1 only when there is none, or for depth
-// 0) closing a "go", the diagram with its FEN, key and checkers for "d",
-// the table ending in the final evaluation for "eval", and nothing but
-// "info" lines otherwise ("readyok" too while a live search runs).
+// "bestmove" with a legal move (the null move 0000 only when there is none,
+// or for depth 0) closing a "go", the diagram with its FEN, key and
+// checkers for "d", the table ending in the final evaluation for "eval",
+// and nothing but "info" lines otherwise ("readyok" too while a live search
+// runs).
 
 #include <algorithm>
 #include <cstdio>
@@ -150,8 +151,8 @@ inline std::string checkReplies(EngineContext& ctx, const std::string& word, int
         }
         Move legal[MaxMoves];
         const int32_t n = generateLegalMoves(ctx.position, legal);
-        if (moveText == "a1a1") {
-            if (n > 0 && depth > 0) return "\"bestmove a1a1\" with " + std::to_string(n) + " legal moves";
+        if (moveText == NullMoveText) {
+            if (n > 0 && depth > 0) return inQuotes(lines.back()) + " with " + std::to_string(n) + " legal moves";
             if (!ponderText.empty()) return inQuotes(lines.back()) + " ponders without a move";
         } else {
             const Move m = textToMove(ctx.position, moveText);

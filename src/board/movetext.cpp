@@ -37,6 +37,7 @@ std::string squareToText(Square s) {
 }
 
 std::string moveToText(Move m) {
+    if (m == NoMove) return NullMoveText;
     std::string text = squareToText(moveFrom(m)) + squareToText(moveTo(m));
     if (moveKind(m) == Promotion) text += PromotionLetters[m >> 14];
     return text;

@@ -13,6 +13,10 @@
 
 namespace quendrel {
 
+// What stands for no move at all (the answer of a mated or stalemated root,
+// or of a search asked for no depth): the protocol's null move.
+inline constexpr const char* NullMoveText = "0000";
+
 std::string moveToText(Move m);
 
 // "a1" .. "h8".

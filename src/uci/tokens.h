@@ -9,9 +9,10 @@
 
 namespace quendrel {
 
-// Space, carriage return and line feed separate the words of a command; a
-// tab is part of a word.
-inline constexpr const char* CommandDelimiters = " \r\n";
+// Any run of ASCII white space separates the words of a command: GUIs and
+// scripts put tabs between words too, and a line may end in a carriage
+// return.
+inline constexpr const char* CommandDelimiters = " \t\r\n\v\f";
 
 // The words of the line in order; runs of delimiters never give empty words.
 std::vector<std::string> splitTokens(std::string_view line, std::string_view delimiters = CommandDelimiters);

@@ -35,8 +35,6 @@ constexpr size_t FenFields = 6;
 // "position startpos moves" with at most two moves (five words) is how a
 // GUI starts a game, and the only sign of a new game the engine takes.
 constexpr size_t NewGameMaxTokens = 5;
-// Move words shorter than this are skipped.
-constexpr size_t MinMoveTextLength = 4;
 // The history may run this far past its cap before it is trimmed, so that
 // a long game does not rebuild the repetition table at every move.
 constexpr size_t HistorySlack = 64;
@@ -192,8 +190,8 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
     std::vector<uint64_t> history;
     for (size_t i = first; i < tokens.size(); ++i) {
         const std::string& text = tokens[i];
-        if (text.size() < MinMoveTextLength) continue;
-        // The move text is read against the legal list: a move it finds is legal.
+        // The move text is read against the legal list: a move it finds is
+        // legal, and a word too short to be a move finds none.
         const Move m = textToMove(pos, text);
         if (m == NoMove || !playMove(pos, m, history)) {
             sendInfo("illegal move " + text + " refused; the moves after it are ignored");

@@ -35,7 +35,7 @@ TEST(MoveText, Writing) {
         {code("e7", "e8", Promotion, 1), "e7e8b"},
         {code("e7", "e8", Promotion, 2), "e7e8r"},
         {code("e7", "e8", Promotion, 3), "e7e8q"},
-        {NoMove, "a1a1"},
+        {NoMove, "0000"},
         {code("h8", "a1"), "h8a1"},
     };
     for (const auto& c : cases) EXPECT_EQ(moveToText(c.move), c.text);

@@ -55,7 +55,7 @@ TEST_F(Analysis, BestmoveNamesTheExpectedReply) {
     EXPECT_TRUE(legalAfter("", {"e2e4", best}, reply)) << answer;
 
     seen.clear();
-    EXPECT_EQ(runSearch("position startpos", "go depth 0", seen), "bestmove a1a1");
+    EXPECT_EQ(runSearch("position startpos", "go depth 0", seen), "bestmove 0000");
 }
 
 TEST_F(Analysis, PonderingIgnoresTheBudgetUntilPonderhit) {

@@ -29,9 +29,9 @@ TEST_F(Protocol, IdentifiesItself) {
 }
 
 TEST_F(Protocol, UnrecognisedInputIsSilent) {
-    const std::string lines[] = {"UCI", "\tgo", "\tgo depth 1", "ucinewgame", "stop", "ponderhit", "debug on", "",
-                                 "   ", "\r", "hello world", "go\tdepth 1", "Isready", "\x01\x02\x7f\xfe\xff",
-                                 std::string(1, '\0') + "isready", std::string(3000, '\xff')};
+    const std::string lines[] = {"UCI", "ucinewgame", "stop", "ponderhit", "debug on", "", "   ", "\r", "\t\v\f",
+                                 "hello world", "Isready", "\x01\x02\x7f\xfe\xff", std::string(1, '\0') + "isready",
+                                 std::string(3000, '\xff')};
     for (const std::string& line : lines) {
         engine.send(line);
         EXPECT_TRUE(linesBeforeReady().empty()) << "after \"" << line << "\"";
@@ -45,11 +45,34 @@ TEST_F(Protocol, SpacesAndLineEndingsAroundACommand) {
     }
 }
 
+// Tabs (and any other ASCII white space) separate words as spaces do.
+TEST_F(Protocol, TabsSeparateWordsAsSpacesDo) {
+    engine.send("\tisready\t");
+    EXPECT_EQ(nextLine(), "readyok");
+
+    engine.send(std::string("position\tfen\t") + BackRankFen + "\t\tmoves\t");
+    EXPECT_TRUE(linesBeforeReady().empty());
+    EXPECT_EQ(currentFen(), fenAfter(BackRankFen, {}));
+    engine.send("position\tstartpos \tmoves\te2e4\v e7e5\f");
+    EXPECT_TRUE(linesBeforeReady().empty());
+    EXPECT_EQ(currentFen(), fenAfter("", {"e2e4", "e7e5"}));
+
+    engine.send("setoption\tname\tUCI_ShowWDL\tvalue\ttrue");
+    EXPECT_TRUE(linesBeforeReady().empty());
+    std::vector<std::string> seen;
+    const std::string answer = runSearch("", "go\tdepth\t3", seen);
+    EXPECT_TRUE(legalAfter("", {"e2e4", "e7e5"}, field(answer, "bestmove"))) << answer;
+    const std::vector<std::string> lines = iterationLines(seen);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(field(lines.back(), "depth"), "3") << lines.back();
+    EXPECT_TRUE(hasWord(lines.back(), "wdl")) << lines.back();
+}
+
 // Nothing is searched: no info line, and the answer names no move.
 TEST_F(Protocol, DepthZeroAnswersNoMove) {
     for (const char* position : {"position startpos", "position startpos moves e2e4"}) {
         std::vector<std::string> seen;
-        EXPECT_EQ(runSearch(position, "go depth 0", seen), "bestmove a1a1") << position;
+        EXPECT_EQ(runSearch(position, "go depth 0", seen), "bestmove 0000") << position;
         EXPECT_EQ(seen.size(), 1u) << position << ": an info line before the answer";
     }
 }
@@ -68,7 +91,6 @@ TEST_F(Protocol, SearchReportsThenAnswersALegalMove) {
 // same FEN and moves, read back through "d"; where a search answer is given,
 // the search saw it too.
 TEST_F(Protocol, PositionFormsReachTheIntendedPosition) {
-    const std::vector<std::string> scholarMoves = splitTokens(ScholarMoves);
     const std::string fourFields = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
     struct Case {
         std::string position;
@@ -80,9 +102,6 @@ TEST_F(Protocol, PositionFormsReachTheIntendedPosition) {
         {"position startpos", "", {}, ""},
         {"position startpos moves", "", {}, ""},
         {"position startpos moves e2e4 e7e5", "", {"e2e4", "e7e5"}, ""},
-        // Words too short to be moves are skipped.
-        {"position startpos moves e2e4 x e7e5 abc", "", {"e2e4", "e7e5"}, ""},
-        {"position startpos moves e2e4 x e7e5 d1h5 b8c6 f1c4 g8f6", "", scholarMoves, ScholarMate},
         {"position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6 e1g1", "",
          {"e2e4", "e7e5", "g1f3", "b8c6", "f1c4", "g8f6", "e1g1"}, ""},
         {std::string("position fen ") + StartFen, "", {}, ""},
@@ -129,6 +148,11 @@ TEST_F(Protocol, RefusedMoveKeepsTheMovesBeforeIt) {
         {scholar + " e1e3 a7a6", scholarMoves, "e1e3", ScholarMate},
         {scholar + " h5f7q", scholarMoves, "h5f7q", ScholarMate},  // five characters that are no promotion
         {scholar + " zz99 a7a6", scholarMoves, "zz99", ScholarMate},
+        // A word too short to be a move ends the list as an illegal move does.
+        {"position startpos moves e2e4 e7e5 g1f3 xx b8c6", {"e2e4", "e7e5", "g1f3"}, "xx", ""},
+        {"position startpos moves e2e4 x e7e5 abc", {"e2e4"}, "x", ""},
+        {"position startpos moves e2e", {}, "e2e", ""},
+        {scholar + " h5f a7a6", scholarMoves, "h5f", ScholarMate},
     };
     for (const Case& c : cases) {
         engine.send(c.position);
@@ -313,7 +337,7 @@ TEST_F(Protocol, AnswersWithinTheClock) {
         const std::string move = bestMove(c.clockMs + PipeAllowanceMs);
         EXPECT_FALSE(move.empty()) << c.go << " not answered within " << c.clockMs << " ms";
         if (move.empty()) bestMove();  // let a late answer out before the next case
-        EXPECT_NE(move, "a1a1") << c.go;
+        EXPECT_NE(move, "0000") << c.go;
     }
 }
 
@@ -329,7 +353,7 @@ TEST_F(Protocol, MoveOverheadComesOffTheTimeForTheMove) {
         const std::string move = bestMove(2500);
         EXPECT_FALSE(move.empty()) << go << " not answered within 2.5 s";
         if (move.empty()) bestMove();
-        EXPECT_NE(move, "a1a1") << go;
+        EXPECT_NE(move, "0000") << go;
     }
 }
 

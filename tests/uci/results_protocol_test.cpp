@@ -89,7 +89,7 @@ TEST_F(Results, MovelessRootsScoreWithoutAVariation) {
             const std::string answer = runSearch({std::string("setoption name MultiPV value ") + multiPv,
                                                   std::string("position fen ") + c.fen, "go depth 5"},
                                                  seen);
-            EXPECT_EQ(answer, "bestmove a1a1") << c.fen;
+            EXPECT_EQ(answer, "bestmove 0000") << c.fen;
             const std::vector<std::string> lines = iterationLines(seen);
             ASSERT_EQ(lines.size(), 1u) << c.fen << " MultiPV " << multiPv;
             EXPECT_EQ(field(lines[0], "depth"), "1") << lines[0];

@@ -36,8 +36,8 @@ TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
         {std::string("position fen ") + BackRankFen, "go depth 6", "a1a8"},
         {std::string("position fen ") + SingleReplyFen, "go depth 6", "a1b2"},
         // No legal move: the answer names no move.
-        {std::string("position fen ") + StalemateFen, "go depth 6", "a1a1"},
-        {std::string("position fen ") + MatedFen, "go depth 6", "a1a1"},
+        {std::string("position fen ") + StalemateFen, "go depth 6", "0000"},
+        {std::string("position fen ") + MatedFen, "go depth 6", "0000"},
         {"position startpos", "go movetime 200", ""},
     };
     for (const int32_t threads : ThreadCounts) {

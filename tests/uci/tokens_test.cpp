@@ -12,7 +12,7 @@ struct SplitCase {
     std::vector<std::string> expected;
 };
 
-TEST(SplitTokens, DelimitersAreSpaceReturnAndLineFeedOnly) {
+TEST(SplitTokens, AnyAsciiWhiteSpaceSeparatesWords) {
     const SplitCase cases[] = {
         {"", {}},
         {"   \r\n", {}},
@@ -20,8 +20,11 @@ TEST(SplitTokens, DelimitersAreSpaceReturnAndLineFeedOnly) {
         {"  isready  ", {"isready"}},
         {"isready\r\n", {"isready"}},
         {"go  wtime   100\r\n", {"go", "wtime", "100"}},
-        {"\tgo", {"\tgo"}},
-        {"a\tb c", {"a\tb", "c"}},
+        {"\tgo", {"go"}},
+        {"a\tb c", {"a", "b", "c"}},
+        {"go\t\tdepth \t 3\t", {"go", "depth", "3"}},
+        {"\v\fisready\f", {"isready"}},
+        {"e2e4\xa0" "e7e5", {"e2e4\xa0" "e7e5"}},  // a byte past ASCII is part of the word
         {"\r\rposition\rstartpos\n", {"position", "startpos"}},
     };
     for (const auto& c : cases) EXPECT_EQ(splitTokens(c.line), c.expected) << '"' << c.line << '"';
