@@ -89,11 +89,11 @@ void startTimer(TimeManager& tm, const SearchLimits& limits, int64_t startUs) {
     tm.clockMs = budget.clockMs;
 }
 
-void switchToOwnTime(TimeManager& tm, const SearchLimits& limits, int64_t nowUs) {
+void switchToOwnTime(TimeManager& tm, const SearchLimits& limits) {
     if (!tm.pondering) return;
     SearchLimits own = limits;
     own.ponder = false;
-    startTimer(tm, own, nowUs);
+    startTimer(tm, own, tm.startUs);
 }
 
 bool budgetSpent(const TimeManager& tm) { return spent(tm, tm.timeBudgetMs); }

@@ -6,6 +6,11 @@
 // own time at "ponderhit". The search asks it whether to stop; only the
 // main thread has one that limits anything.
 //
+// Every budget counts from the "go" line, pondering included: the clock a
+// "go ponder" gives is the engine's own as it stands at that line, and it
+// has not run while the opponent thought, so time spent pondering on the
+// move then played is time already spent on this move.
+//
 // In sudden death the budget is a fixed share of the mover's own clock plus
 // the increment, less a fixed overhead: a sixtieth below 15 seconds, a
 // twenty-first from 15 seconds up, never under a small floor (itself at most
@@ -22,7 +27,7 @@
 namespace quendrel {
 
 struct TimeManager {
-    int64_t startUs = 0;            // where the budget counts from: "go", or "ponderhit"
+    int64_t startUs = 0;            // where the budget counts from: the "go" line
     int32_t optimumMs = NoTime;     // the move's planned budget; NoTime: none
     int32_t timeBudgetMs = NoTime;  // the budget in force: the optimum, or more after a fail low
     int32_t clockMs = NoTime;       // the clock a fail low may draw on; NoTime: no extension
@@ -41,8 +46,9 @@ constexpr int32_t FailLowBudgetDivisor = 8;
 // pondering).
 void startTimer(TimeManager& tm, const SearchLimits& limits, int64_t startUs);
 // "ponderhit": the search goes on as the engine's own, under the limits'
-// budget counted from nowUs.
-void switchToOwnTime(TimeManager& tm, const SearchLimits& limits, int64_t nowUs);
+// budget counted from the start of the pondering, so a long ponder on the
+// move played leaves little or nothing of it.
+void switchToOwnTime(TimeManager& tm, const SearchLimits& limits);
 
 // True when the budget in force is used up (never without one).
 bool budgetSpent(const TimeManager& tm);

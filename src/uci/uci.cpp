@@ -49,7 +49,7 @@ struct SearchSession {
     std::deque<std::string> pending;
     bool holdBestMove = false;   // "go infinite" or "go ponder": answer only when released
     bool stopRequested = false;  // "stop", "quit" or the end of input ended the running command
-    int64_t ponderhitUs = 0;     // when "ponderhit" came for the running search; 0: it has not
+    bool ponderhit = false;      // "ponderhit" came for the running search
     bool quitRequested = false;  // "quit" or the end of input came during a command
     bool silent = false;         // searches write no "info" lines
 };
@@ -92,8 +92,8 @@ void actDuringCommand(const std::string& word) {
     if (word == "stop") requestStop();
     if (word == "ponderhit") {
         // The opponent played the expected move: the search goes on as the
-        // engine's own, under the clock's budget counted from now.
-        if (session.ponderhitUs == 0) session.ponderhitUs = nowUs();
+        // engine's own, and the time it pondered counts as time spent.
+        session.ponderhit = true;
         session.holdBestMove = false;
     }
 }
@@ -116,7 +116,7 @@ void handleLineDuringCommand(const std::string& line) {
 void beginCommand(bool holdBestMove) {
     session.holdBestMove = holdBestMove;
     session.stopRequested = false;
-    session.ponderhitUs = 0;
+    session.ponderhit = false;
     for (auto it = session.pending.begin(); it != session.pending.end() && !session.stopRequested;) {
         const std::string word = firstWord(*it);
         if (word == "go") break;
@@ -348,7 +348,7 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
 void pollSearchInput(EngineContext& ctx) {
     readDuringCommand();
     if (session.stopRequested) ctx.searching = 0;
-    if (session.ponderhitUs != 0 && ctx.time.pondering) switchToOwnTime(ctx.time, *ctx.limits, session.ponderhitUs);
+    if (session.ponderhit && ctx.time.pondering) switchToOwnTime(ctx.time, *ctx.limits);
 }
 
 bool nextLine(std::string& line) {

@@ -73,6 +73,18 @@ TEST_F(Analysis, PonderingIgnoresTheBudgetUntilPonderhit) {
     EXPECT_GE(std::stoi(field(lines.back(), "time")), 2 * HoldMs) << lines.back();
 }
 
+// The clock of "go ponder" is the engine's own as it stood at that line, so
+// the pondering counts toward the move's budget: after a ponder longer than
+// the budget (1348 ms of this clock), "ponderhit" is answered at once, long
+// before a budget counted afresh from the hit would run out.
+TEST_F(Analysis, PonderhitAfterALongPonderAnswersAtOnce) {
+    engine.send("position startpos moves e2e4 e7e5");
+    engine.send("go ponder wtime 30000 btime 30000");
+    EXPECT_FALSE(engine.waitFor("bestmove", 5 * HoldMs)) << "answered while pondering";
+    engine.send("ponderhit");
+    EXPECT_FALSE(bestMove(3 * HoldMs).empty()) << "no answer soon after ponderhit";
+}
+
 TEST_F(Analysis, StopEndsPonderingAtOnce) {
     engine.send("position startpos moves d2d4");
     engine.send("go ponder wtime 100000 btime 100000");

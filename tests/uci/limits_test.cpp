@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/clock.h"
 #include "search/timeman.h"
 #include "uci/tokens.h"
 
@@ -242,6 +243,36 @@ TEST(SearchLimits, MoveOverheadComesOffTheClockFirst) {
         {"go btime 10100 binc 100", Black, 186, 10000, 100},
     };
     checkBudgets(std::begin(overhead100), std::end(overhead100), 100);
+}
+
+// The clock of a "go ponder" line is the engine's own as it stood at that
+// line: after "ponderhit" the budget counts from the line, so a ponder
+// longer than the budget answers at once, and a short one leaves the rest.
+TEST(TimeManager, PonderhitCountsThePonderingAsSpent) {
+    initClock();
+    constexpr int64_t UsPerMs = 1000;
+    const SearchLimits limits = limitsOf("go ponder wtime 60000 btime 60000", White);
+    const int32_t budgetMs = moveBudget(limits).budgetMs;
+    ASSERT_EQ(budgetMs, 2777);
+    for (const int64_t ponderedMs : {int64_t{6000}, int64_t{2000}, int64_t{0}}) {
+        TimeManager tm;
+        const int64_t goUs = nowUs() - ponderedMs * UsPerMs;
+        startTimer(tm, limits, goUs);
+        EXPECT_TRUE(tm.pondering);
+        EXPECT_FALSE(budgetSpent(tm)) << ponderedMs << " ms: a budget while pondering";
+        switchToOwnTime(tm, limits);
+        EXPECT_FALSE(tm.pondering);
+        EXPECT_EQ(budgetEndUs(tm), goUs + budgetMs * UsPerMs) << ponderedMs << " ms";
+        EXPECT_EQ(budgetSpent(tm), ponderedMs > budgetMs) << ponderedMs << " ms";
+        // A fail low may draw on the clock, but never past its margin
+        // counted from the line.
+        extendAfterFailLow(tm);
+        EXPECT_LE(budgetEndUs(tm), goUs + capToClock(INT32_MAX, limits.clockMs) * UsPerMs) << ponderedMs << " ms";
+        // A second "ponderhit" changes nothing.
+        const int64_t end = budgetEndUs(tm);
+        switchToOwnTime(tm, limits);
+        EXPECT_EQ(budgetEndUs(tm), end);
+    }
 }
 
 TEST(GoParameters, CountsMovesAndBadValues) {
