@@ -8,7 +8,7 @@ namespace quendrel {
 uint64_t perft(Position& pos, int32_t depth);
 
 // A count that can be ended early, for a count run inside the engine, where
-// "stop" or "quit" may come at any moment. Every PerftPollInterval nodes two
+// "stop" may come at any moment (and the input is read meanwhile). Every PerftPollInterval nodes two
 // or more plies above the leaves the count asks poll whether to go on; once
 // poll has answered true the count unwinds at once, and stopped says so.
 // The plain perft above keeps no such counter and pays nothing for it.

@@ -168,4 +168,10 @@ SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t
     return limits;
 }
 
+bool endsByItself(const SearchLimits& limits) {
+    if (limits.infinite) return false;
+    return limits.maxDepth < DefaultMaxDepth || limits.nodes != NoNodeLimit || limits.mate > 0 ||
+           limits.moveTimeMs != NoTime || limits.clockMs != NoTime || limits.level.limited;
+}
+
 }  // namespace quendrel

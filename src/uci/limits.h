@@ -47,4 +47,11 @@ GoParameters parseGoParameters(const std::vector<std::string>& tokens);
 // them against.
 SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs, int32_t multiPv);
 
+// Whether a search under the limits comes to an end by itself: a depth,
+// node, mate or time limit, or a level's node count. "infinite" never does,
+// and neither does a "go" with no limit at all, which deepens as far as the
+// engine goes. Pondering is not looked at: it ends with "ponderhit" or
+// "stop", and then the limits govern.
+bool endsByItself(const SearchLimits& limits);
+
 }  // namespace quendrel

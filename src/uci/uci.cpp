@@ -47,10 +47,12 @@ constexpr size_t HistorySlack = 64;
 // on it, loses nothing.
 struct SearchSession {
     std::deque<std::string> pending;
-    bool holdBestMove = false;   // "go infinite" or "go ponder": answer only when released
-    bool stopRequested = false;  // "stop", "quit" or the end of input ended the running command
+    bool holdBestMove = false;   // "go infinite", or "go ponder" until "ponderhit": answer only when released
+    bool stopRequested = false;  // the running command is to end now
     bool ponderhit = false;      // "ponderhit" came for the running search
-    bool quitRequested = false;  // "quit" or the end of input came during a command
+    bool searching = false;      // the running command is a search, not a perft
+    bool endsByItself = false;   // the running search has a limit of its own
+    bool quitRequested = false;  // "quit" has been read; nothing after it is
     bool silent = false;         // searches write no "info" lines
 };
 
@@ -59,6 +61,12 @@ SearchSession session;
 std::string firstWord(const std::string& line) {
     const auto tokens = splitTokens(line);
     return tokens.empty() ? std::string() : tokens[0];
+}
+
+// A "go" that starts a search (a "go perft" counts and is none).
+bool isSearchLine(const std::string& line) {
+    const std::vector<std::string> tokens = splitTokens(line);
+    return !tokens.empty() && tokens[0] == "go" && !isPerftCommand(tokens);
 }
 
 // ---- input while a command runs ----
@@ -77,10 +85,20 @@ void requestStop() {
     session.holdBestMove = false;
 }
 
-// "quit" ends the running command and then the engine, whatever waits.
-void requestQuit() {
-    session.quitRequested = true;
-    requestStop();
+// Whether the running command must end now, though nobody asked it to stop.
+// "quit" ends a search, running or queued: a GUI that sends it wants the
+// engine gone, not its answer. A perft is a count, not a search: it runs to
+// its end, which is what a script of counts piped in is for, and only "stop"
+// ends it early. The end of input leaves nobody to send "stop", so it ends
+// at once a search that has no end of its own; otherwise it takes its turn
+// as a final "quit" would, once no later "go" waits: every search before
+// the last runs to its end and the last one is cut short, as the strong
+// engines answer a script of searches piped in.
+bool nobodyWaitsForTheAnswer() {
+    if (!session.searching) return false;
+    if (session.quitRequested) return true;
+    if (!inputEnded()) return false;
+    return session.holdBestMove || !session.endsByItself || !goIsPending();
 }
 
 bool actsDuringCommand(const std::string& word) {
@@ -102,7 +120,7 @@ void handleLineDuringCommand(const std::string& line) {
     const std::string word = firstWord(line);
     if (word.empty()) return;
     if (word == "quit") {
-        requestQuit();
+        session.quitRequested = true;
     } else if (actsDuringCommand(word) && !goIsPending()) {
         actDuringCommand(word);
     } else {
@@ -113,8 +131,10 @@ void handleLineDuringCommand(const std::string& line) {
 // A new command, perhaps one that waited in the queue: the lines queued
 // behind it, up to the next "go", came while it waited and are taken as if
 // they had come now. A "stop" ends the taking, as it ends reading.
-void beginCommand(bool holdBestMove) {
+void beginCommand(bool searching, bool holdBestMove, bool endsByItself) {
+    session.searching = searching;
     session.holdBestMove = holdBestMove;
+    session.endsByItself = endsByItself;
     session.stopRequested = false;
     session.ponderhit = false;
     for (auto it = session.pending.begin(); it != session.pending.end() && !session.stopRequested;) {
@@ -132,21 +152,21 @@ void beginCommand(bool holdBestMove) {
 // Reads every line that has arrived, without blocking, up to a "stop" or
 // "quit": the lines after those wait, unread, until the command has given
 // the answer they are owed, so that an "isready" after a "stop" is answered
-// after the "bestmove". With the input closed nobody is left to read an
-// answer, and the end of input acts as "quit".
+// after the "bestmove", and nothing after a "quit" is read at all.
 void readDuringCommand() {
     std::string line;
-    while (!session.stopRequested && pollLine(line)) handleLineDuringCommand(line);
-    if (!session.stopRequested && inputEnded()) requestQuit();
+    while (!session.stopRequested && !session.quitRequested && pollLine(line)) handleLineDuringCommand(line);
+    if (!session.stopRequested && nobodyWaitsForTheAnswer()) requestStop();
 }
 
 // After "go infinite" or "go ponder" the answer waits for "stop",
-// "ponderhit" or "quit", even when the search has ended by itself.
+// "ponderhit" or "quit", even when the search has ended by itself; at the
+// end of input nobody is left to release it.
 void waitForRelease() {
     std::string line;
     while (session.holdBestMove) {
-        if (!readLine(line)) {
-            requestQuit();
+        if (session.quitRequested || !readLine(line)) {
+            requestStop();
             break;
         }
         handleLineDuringCommand(line);
@@ -291,8 +311,9 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     // perft runs to its end.
     const bool live = ctx.pollInput != nullptr;
     if (isPerftCommand(tokens)) {
-        beginCommand(false);
+        beginCommand(false, false, true);
         goPerft(ctx.position, tokens, live ? pollPerftInput : nullptr);
+        session.searching = false;
         return;
     }
     const GoParameters params = parseGoParameters(tokens);
@@ -306,11 +327,12 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     limits.showWdl = options.showWdl;
     if (options.limitStrength) limits.level = strengthLevel(options.elo);
     if (limits.level.limited) limits.choiceSeed = nextChoiceSeed();
-    beginCommand((params.infinite || params.ponder) && live);
+    beginCommand(true, (params.infinite || params.ponder) && live, endsByItself(limits));
     limits.startUs = readUs;
     ctx.limits = &limits;
     const Move best = searchWithThreads(ctx, options.threads);
     waitForRelease();
+    session.searching = false;
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
     const std::string reply = expectedReply(ctx.position, best);
@@ -342,7 +364,7 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
     } else if (word == "quit") {
         return false;
     }
-    return !session.quitRequested;
+    return true;
 }
 
 void pollSearchInput(EngineContext& ctx) {
@@ -352,10 +374,15 @@ void pollSearchInput(EngineContext& ctx) {
 }
 
 bool nextLine(std::string& line) {
-    if (session.pending.empty()) return readLine(line);
-    line = std::move(session.pending.front());
-    session.pending.pop_front();
-    return true;
+    while (!session.pending.empty()) {
+        line = std::move(session.pending.front());
+        session.pending.pop_front();
+        // After "quit" the searches still waiting are dropped unanswered;
+        // the rest runs, so that a perft before the "quit" still counts in
+        // the position its script set up.
+        if (!session.quitRequested || !isSearchLine(line)) return true;
+    }
+    return !session.quitRequested && readLine(line);
 }
 
 bool quitRequested() { return session.quitRequested; }

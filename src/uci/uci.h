@@ -1,13 +1,20 @@
 #pragma once
 // The UCI command loop. One line is one command; its first word picks the
-// handler. While a search or a "go perft" runs it polls the input (the
-// search at its node-count checkpoints, through pollSearchInput): "quit"
-// ends the command and the engine at once, whatever waits; "stop",
-// "ponderhit" and "isready" act at once unless a later "go" waits, to which
-// they then belong; every other line waits, in order, until the command has
-// answered. After a "stop" or "quit" nothing more is read until the answer
-// is written, so that answers come in the order of the commands. The end of
-// input during a command acts as "quit".
+// handler. Commands are carried out in the order they come. While a search
+// or a "go perft" runs it polls the input (the search at its node-count
+// checkpoints, through pollSearchInput): "stop", "ponderhit" and "isready"
+// act at once unless a later "go" waits, to which they then belong; every
+// other line waits, in order, until the command has answered. After a
+// "stop" or "quit" nothing more is read until the answer is written, so
+// that answers come in the order of the commands.
+//
+// "quit" ends every search, running or waiting, and then the engine; a
+// perft before it is no search and runs to its count, and so do the other
+// commands before it. The end of input ends at once a search that has no
+// end of its own (infinite, pondering, or without any limit); otherwise it
+// takes its turn as a final "quit" would: the searches before the last run
+// to their ends, the last one ends at once, and every perft runs to its
+// count.
 
 #include <optional>
 #include <string>
@@ -26,14 +33,15 @@ bool handleCommand(EngineContext& ctx, const std::string& line);
 void uciLoop(EngineContext& ctx);
 
 // The next command: a line that waited during a search, else a line read
-// from the input (blocking). False at the end of input.
+// from the input (blocking). False at the end of input, and once the lines
+// that waited before a "quit" are taken (a search among them is dropped).
 bool nextLine(std::string& line);
 
 // Reads the lines that have already arrived, without blocking, and applies
 // what they ask of the search; safe to call before the search has started.
 void pollSearchInput(EngineContext& ctx);
 
-// True once "quit", or the end of input, has come during a command.
+// True once "quit" has been read during a command: nothing after it will be.
 bool quitRequested();
 
 // A fresh session, as at start-up (the fuzzers and tests run many in one

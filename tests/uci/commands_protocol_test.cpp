@@ -1,5 +1,5 @@
 // Commands that must be answered whatever comes with them or after them: a
-// clock that has run out, "quit" or the end of input during any command,
+// clock that has run out, "quit" or the end of input behind any command,
 // "stop" and "isready" during a perft, and answers in the order of the
 // commands that asked for them.
 
@@ -90,29 +90,57 @@ TEST_F(CommandProtocol, NoTimeLeftForTheMoverAnswersAtOnce) {
     }
 }
 
-// "quit", or the end of input, during any command ends the command and then
-// the process, whatever waits in the queue: the running command still gives
-// its answer, the queued ones never run.
-TEST_F(CommandProtocol, QuitOrEndOfInputEndsAnyCommand) {
+// Commands run in the order they come, up to a "quit" or the end of input.
+// "quit" ends every search, running or waiting (a waiting one is never
+// answered), while a perft and the other commands before it still run. The
+// end of input ends at once a search with no end of its own; otherwise the
+// searches before the last run to their ends and only the last is cut
+// short, and every perft gives its full count. Then the process exits.
+TEST_F(CommandProtocol, QuitAndEndOfInputTakeTheirTurn) {
     enum class End { Quit, CloseInput };
-    struct Case {
-        std::vector<std::string> commands;
-        End end;
-        const char* answer;  // what the running command answers before the process ends
+    struct Answer {
+        const char* text;   // how the answer starts
+        int32_t depth = 0;  // a search answer that must come after an iteration of this depth; 0: any
     };
+    struct Case {
+        std::vector<std::string> commands;  // after "position startpos"
+        End end;
+        std::vector<Answer> answers;
+    };
+    const std::string kiwipete = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+    const std::vector<std::string> perftScript = {"go perft 5", kiwipete, "go perft 3", "position startpos moves e2e4",
+                                                  "go perft 4"};
+    const std::vector<Answer> perftCounts = {
+        {"Nodes searched: 4865609"}, {"Nodes searched: 97862"}, {"Nodes searched: 405385"}};
     const Case cases[] = {
-        {{"go infinite", "go depth 1"}, End::Quit, "bestmove"},
-        {{"go ponder", "position startpos", "go"}, End::Quit, "bestmove"},
-        {{"go depth 40", "position startpos moves e2e4", "go depth 40", "isready"}, End::Quit, "bestmove"},
-        {{"go perft 9"}, End::Quit, "Nodes searched"},
-        {{"go perft 9", "go perft 9"}, End::Quit, "Nodes searched"},
-        {{"go depth 40"}, End::CloseInput, "bestmove"},
-        {{"go depth 5"}, End::CloseInput, "bestmove"},  // a script piped in
-        {{"go depth 40", "position startpos moves e2e4", "go depth 40"}, End::CloseInput, "bestmove"},
-        {{"go mate 2147483647"}, End::CloseInput, "bestmove"},
-        {{"go infinite"}, End::CloseInput, "bestmove"},
-        {{"go ponder wtime 100000 btime 100000"}, End::CloseInput, "bestmove"},
-        {{"go perft 9"}, End::CloseInput, "Nodes searched"},
+        // A script of perfts gives every count, with or without "quit".
+        {perftScript, End::Quit, perftCounts},
+        {perftScript, End::CloseInput, perftCounts},
+        {{"go perft 5"}, End::Quit, {{"Nodes searched: 4865609"}}},
+        {{"go perft 5"}, End::CloseInput, {{"Nodes searched: 4865609"}}},
+        {{"go perft 5", "go depth 3", "go perft 3"}, End::CloseInput,
+         {{"Nodes searched: 4865609"}, {"bestmove", 3}, {"Nodes searched: 8902"}}},
+        // "quit" ends the running search and drops the waiting ones; an
+        // "isready" before it is still answered.
+        {{"go infinite", "go depth 1"}, End::Quit, {{"bestmove"}}},
+        {{"go ponder", "position startpos", "go"}, End::Quit, {{"bestmove"}}},
+        {{"go depth 40", "position startpos moves e2e4", "go depth 40", "isready"}, End::Quit,
+         {{"bestmove"}, {"readyok"}}},
+        // A script of searches: all but the last searched to their depth.
+        {{"go depth 6", "position startpos moves e2e4", "go depth 6", "position startpos moves d2d4", "go depth 6"},
+         End::CloseInput, {{"bestmove", 6}, {"bestmove", 6}, {"bestmove"}}},
+        {{"go depth 5"}, End::CloseInput, {{"bestmove"}}},
+        {{"go depth 40"}, End::CloseInput, {{"bestmove"}}},
+        {{"go depth 5", "position startpos moves e2e4", "go depth 40"}, End::CloseInput,
+         {{"bestmove", 5}, {"bestmove"}}},
+        {{"go mate 2147483647"}, End::CloseInput, {{"bestmove"}}},
+        // No end of its own: ended at once, running or waiting.
+        {{"go infinite"}, End::CloseInput, {{"bestmove"}}},
+        {{"go ponder wtime 100000 btime 100000"}, End::CloseInput, {{"bestmove"}}},
+        {{"go"}, End::CloseInput, {{"bestmove"}}},
+        {{"go infinite", "go depth 40"}, End::CloseInput, {{"bestmove"}, {"bestmove"}}},
+        {{"go depth 4", "go infinite", "go", "go depth 3"}, End::CloseInput,
+         {{"bestmove", 4}, {"bestmove"}, {"bestmove"}, {"bestmove", 3}}},
     };
     for (const Case& c : cases) {
         const std::string what = joinTokens(c.commands, 0, c.commands.size()) +
@@ -126,10 +154,23 @@ TEST_F(CommandProtocol, QuitOrEndOfInputEndsAnyCommand) {
         } else {
             process.closeInput();
         }
-        const std::vector<std::string> answers = answersAmong(linesUntilClosed(process, AnswerMs));
-        EXPECT_EQ(answers.size(), 1u) << what << ": " << joinTokens(answers, 0, answers.size());
-        if (!answers.empty()) {
-            EXPECT_EQ(answers[0].rfind(c.answer, 0), 0u) << what << ": " << answers[0];
+        // Each answer, with the deepest iteration reported since the one before.
+        std::vector<std::pair<std::string, int32_t>> answers;
+        int32_t deepest = 0;
+        for (const std::string& line : linesUntilClosed(process, 3 * AnswerMs)) {
+            if (isAnswer(line)) {
+                answers.emplace_back(line, deepest);
+                deepest = 0;
+            } else if (line.rfind("info depth ", 0) == 0 && hasWord(line, "pv")) {
+                deepest = std::max(deepest, std::stoi(field(line, "depth")));
+            }
+        }
+        ASSERT_EQ(answers.size(), c.answers.size()) << what;
+        for (size_t i = 0; i < answers.size(); ++i) {
+            EXPECT_EQ(answers[i].first.rfind(c.answers[i].text, 0), 0u) << what << ": " << answers[i].first;
+            if (c.answers[i].depth > 0) {
+                EXPECT_EQ(answers[i].second, c.answers[i].depth) << what << ": answer " << i + 1;
+            }
         }
         const auto status = process.waitExit(AnswerMs);
         EXPECT_TRUE(status && status->exited && status->code == 0) << what << (status ? "" : ": still running");

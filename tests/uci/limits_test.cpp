@@ -245,6 +245,31 @@ TEST(SearchLimits, MoveOverheadComesOffTheClockFirst) {
     checkBudgets(std::begin(overhead100), std::end(overhead100), 100);
 }
 
+// Which searches come to an end without a "stop": the end of input ends at
+// once those that do not, since nobody is left to send one.
+TEST(SearchLimits, EndsByItselfWithAnyLimitOfItsOwn) {
+    const struct {
+        const char* line;
+        bool ends;
+    } cases[] = {
+        {"go", false},
+        {"go infinite", false},
+        {"go infinite depth 5 movetime 100", false},
+        {"go searchmoves e2e4", false},
+        {"go ponder", false},
+        {"go depth 5", true},
+        {"go depth 0", true},
+        {"go nodes 1000", true},
+        {"go mate 3", true},
+        {"go movetime 100", true},
+        {"go wtime 1000 btime 1000", true},
+        {"go btime 1000", true},  // the mover's time is taken for spent
+        {"go ponder wtime 1000 btime 1000", true},  // once "ponderhit" has come
+        {"go nodes 0 mate -2", false},  // refused values set no limit
+    };
+    for (const auto& c : cases) EXPECT_EQ(endsByItself(limitsOf(c.line, White)), c.ends) << c.line;
+}
+
 // The clock of a "go ponder" line is the engine's own as it stood at that
 // line: after "ponderhit" the budget counts from the line, so a ponder
 // longer than the budget answers at once, and a short one leaves the rest.

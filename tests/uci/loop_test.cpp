@@ -105,18 +105,32 @@ TEST_F(LoopTest, StopAfterAWaitingGoBelongsToIt) {
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
 }
 
-TEST_F(LoopTest, QuitActsAtOnceWhateverWaits) {
-    // A quit sent behind queued searches ends the running one and the loop:
-    // the first search stops long before its depth, and nothing queued runs.
+TEST_F(LoopTest, QuitEndsEverySearchWhateverWaits) {
+    // A quit sent behind queued searches ends the running one at once, long
+    // before its depth, and the queued ones never run; the other commands
+    // before the quit still do, and nothing after it is read.
     resetSession(false);
     send("position startpos\ngo depth 30\ngo depth 0\nposition fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1\n"
-         "go depth 3\nisready\nquit\n");
+         "go depth 3\nisready\nquit\nposition startpos\nisready\n");
     const std::string out = runLoop();
     EXPECT_EQ(countOf(out, "info depth 30 "), 0u) << out;
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
-    EXPECT_EQ(countOf(out, "readyok"), 0u) << out;
-    EXPECT_EQ(out.find("bestmove a1a1"), std::string::npos) << out;
+    EXPECT_EQ(out.find("bestmove 0000"), std::string::npos) << out;
+    EXPECT_EQ(countOf(out, "readyok"), 1u) << out;
+    EXPECT_GT(out.find("readyok"), out.find("bestmove ")) << out;
+    EXPECT_EQ(fen(), fenOf("position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1"));
     EXPECT_TRUE(quitRequested());
+}
+
+TEST_F(LoopTest, PerftsBeforeQuitRunToTheirCounts) {
+    // A quit read during a perft leaves it to finish, and the perfts queued
+    // behind it count in the positions the lines before them set up.
+    send("position startpos\ngo perft 4\nposition startpos moves e2e4\ngo perft 3\nquit\ngo perft 1\n");
+    const std::string out = runLoop();
+    EXPECT_EQ(countOf(out, "Nodes searched: "), 2u) << out;
+    EXPECT_NE(out.find("Nodes searched: 197281\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Nodes searched: 13160\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("partial"), std::string::npos) << out;
 }
 
 TEST_F(LoopTest, ClosedInputEndsAnInfiniteSearch) {
