@@ -17,8 +17,9 @@
 //   and "quit" act inside a search, later lines wait for it, and "go
 //   infinite" / "go ponder" keep their hold on the answer. The pipe stays
 //   open, as a GUI's does, so that a search sees no end of input (which
-//   would end the session as "quit" does); it is read without blocking, and
-//   the input ends where the engine would wait for more.
+//   would end the last search at once, as it ends one with no end of its
+//   own); it is read without blocking, and the input ends where the engine
+//   would wait for more.
 //
 // After every command the position must be consistent and playable; after a
 // search it must be the position the search started from. When the replies
@@ -283,8 +284,7 @@ inline std::string checkLiveUciInput(EngineContext& ctx, std::string_view data, 
         if (!outcome.goOn) break;
     }
     // Every "isready" is answered once, in a search or out of it (after a
-    // "quit", or an end of input that acts as one, the rest of the input is
-    // never read).
+    // "quit" the rest of the input is never read).
     if (fault.empty() && replies && replies->active() && !quits && !quitRequested() &&
         readyReplies != readyRequests) {
         fault = std::to_string(readyRequests) + " \"isready\" answered by " + std::to_string(readyReplies) + " \"readyok\"";
