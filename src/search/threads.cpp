@@ -18,11 +18,21 @@
 #include <unistd.h>
 #endif
 
+#if defined(__EMSCRIPTEN_PTHREADS__)
+#include <emscripten.h>
+#endif
+
 #include "core/clock.h"
 #include "core/output.h"
 #include "search/checkpoint.h"
 #include "search/root.h"
 #include "search/tt.h"
+
+#if defined(__EMSCRIPTEN_PTHREADS__)
+// The worker script gives the module the number of threads its page allows
+// (the helpers' workers are that many less one).
+EM_JS(int, quendrelThreadLimit, (), { return Module["threadLimit"] | 0; });
+#endif
 
 namespace quendrel {
 
@@ -253,8 +263,18 @@ void startHelpers(size_t count) {
 
 }  // namespace
 
+int32_t threadLimit() {
+#if defined(__EMSCRIPTEN_PTHREADS__)
+    return std::clamp(quendrelThreadLimit(), 1, MaxThreads);
+#elif defined(__EMSCRIPTEN__)
+    return 1;
+#else
+    return MaxThreads;
+#endif
+}
+
 int32_t prepareThreads(int32_t wanted) {
-    wanted = std::clamp(wanted, 1, MaxThreads);
+    wanted = std::clamp(wanted, 1, threadLimit());
     const auto helpersWanted = static_cast<size_t>(wanted - 1);
     if (pool.helpers.size() > helpersWanted) endHelpersAbove(helpersWanted);
     // A count already refused is not tried again at every search.

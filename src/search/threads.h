@@ -26,10 +26,16 @@ namespace quendrel {
 
 constexpr int32_t MaxThreads = 1024;
 
+// The most threads the engine can search with here: MaxThreads, or in the
+// browser the helpers' workers set aside before the engine started (a worker
+// made later would not start while the engine's thread holds on to its
+// event loop) and the engine's own thread.
+int32_t threadLimit();
+
 // The threads (main one included) that can search now: the count asked for,
 // or fewer when the system refused to start more (said once per count, in
 // an info string). Starts or ends helper threads to match `wanted`
-// (1..MaxThreads) and returns once the new ones are ready to search.
+// (1..threadLimit()) and returns once the new ones are ready to search.
 int32_t prepareThreads(int32_t wanted);
 
 // findBestMove on the main thread's context, under the limits it points

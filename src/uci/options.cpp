@@ -44,7 +44,10 @@ struct OptionSpec {
     int32_t defaultValue, min, max;
     void (*apply)(EngineContext& ctx, int32_t value);
     int32_t (*current)();
+    int32_t (*limit)() = nullptr;  // a maximum known only at run time, instead of max
 };
+
+int32_t maximum(const OptionSpec& o) { return o.limit ? o.limit() : o.max; }
 
 void applyHash(EngineContext&, int32_t megabytes) {
     if (!resizeHash(megabytes)) {
@@ -98,7 +101,7 @@ constexpr OptionSpec Options[] = {
     {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     // The browser build without pthreads has one thread: no Threads to offer.
-    {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads, [] { return options.threads; }},
+    {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads, [] { return options.threads; }, threadLimit},
 #endif
     {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](EngineContext&, int32_t v) { options.multiPv = v; },
      [] { return options.multiPv; }},
@@ -124,7 +127,7 @@ std::string announcement(const OptionSpec& o) {
     switch (o.type) {
         case OptionType::Spin:
             return line + " type spin default " + std::to_string(o.defaultValue) + " min " + std::to_string(o.min) +
-                   " max " + std::to_string(o.max);
+                   " max " + std::to_string(maximum(o));
         case OptionType::Check:
             return line + " type check default " + (o.defaultValue ? "true" : "false");
         case OptionType::Button:
@@ -178,7 +181,7 @@ std::optional<int32_t> readValue(const OptionSpec& o, const OptionLine& line) {
         sendInfo(std::string(o.name) + " needs a number, not '" + text + "'; it stays " + std::to_string(o.current()));
         return std::nullopt;
     }
-    const int32_t clamped = std::clamp(*value, o.min, o.max);
+    const int32_t clamped = std::clamp(*value, o.min, maximum(o));
     if (clamped != *value) sendInfo(std::string(o.name) + " value " + text + " is clamped to " + std::to_string(clamped));
     return clamped;
 }
