@@ -16,7 +16,6 @@ import { EvalGraph } from "./eval-graph.js";
 import { GameClock, formatClock } from "./clock.js";
 import * as T from "./tree.js";
 import { storeInfo, sortedLines, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
-import { parseInfo } from "./uci-info.js";
 import { checkFen } from "./fen.js";
 import { exportPgn, importPgn } from "./pgn.js";
 import { reviewGame, positionValue } from "./review.js";
@@ -195,22 +194,26 @@ function startAnalysis() {
   session.search({
     position: T.positionCommand(ctrl.tree, path),
     go: "infinite",
-    onInfo: (line) => engineInfo(path, line, multiPv),
+    replace: true,
+    onInfo: (info) => engineInfo(path, info, multiPv),
     onMessage: (text) => showProblem("The engine says: " + text),
-    onBestMove: (word) => {
-      const n = T.nodeAtPath(ctrl.tree, path);
-      if (!n || path !== ctrl.path) return;
-      const kind = bestMoveKind(word, n.fen);
-      if (kind === "move") $("best-move").textContent = "best: " + lineMoves(n.fen, [word])[0].san;
-      else if (kind === "illegal") showProblem("The engine answered " + word + ", which is not a legal move here.");
-    },
-  });
+  }).then(({ bestmove: word, cancelled }) => {
+    const n = T.nodeAtPath(ctrl.tree, path);
+    if (cancelled || !n || path !== ctrl.path) return;
+    const kind = bestMoveKind(word, n.fen);
+    if (kind === "move") $("best-move").textContent = "best: " + lineMoves(n.fen, [word])[0].san;
+    else if (kind === "illegal") showProblem("The engine answered " + word + ", which is not a legal move here.");
+  }, searchFailed);
   renderButtons();
 }
 
-function engineInfo(path, line, multiPv) {
-  const info = parseInfo(line);
-  if (!info) return;
+// A search the engine refused (or could not answer, when it failed: that
+// is reported by itself).
+function searchFailed(error) {
+  if (!session.failed) showProblem("The engine refused the search: " + error.message);
+}
+
+function engineInfo(path, info, multiPv) {
   if (!T.updateAt(ctrl.tree, path, (n) => storeInfo(n, info, multiPv))) return;
   if (path === ctrl.path) redrawEngine();
   if (info.pv.length > 0) redrawGraph();
@@ -246,33 +249,34 @@ function engineMoves() {
   session.search({
     position: T.positionCommand(ctrl.tree, path),
     go,
-    onInfo: (line) => engineInfo(path, line, 1),
+    replace: true,
+    onInfo: (info) => engineInfo(path, info, 1),
     onMessage: (text) => showProblem("The engine says: " + text),
-    onBestMove: (word) => {
-      ctrl.thinking = null;
-      if (ctrl.mode !== "play" || ctrl.game.path !== path || ctrl.game.resultText) return;
-      if (!ctrl.clock.charge(side)) {
-        lostOnTime(side);
-        return;
-      }
-      const kind = bestMoveKind(word, n.fen);
-      if (kind !== "move") {
-        showProblem(kind === "none" ? "The engine found no move to play." :
-          "The engine answered " + word + ", which is not a legal move here.");
-        ctrl.game.resultText = "Game stopped: the engine gave no legal move";
-        redraw();
-        return;
-      }
-      const next = T.addNode(ctrl.tree, path, word);
-      ctrl.game.made.add(next);
-      ctrl.game.path = next;
-      ctrl.clock.startTurn();
-      // The person may be looking at an earlier position: the board follows
-      // the game only when it showed the position the engine answered.
-      if (ctrl.path === path) ctrl.path = next;
-      changed();
-    },
-  });
+  }).then(({ bestmove: word, cancelled }) => {
+    if (cancelled) return;
+    ctrl.thinking = null;
+    if (ctrl.mode !== "play" || ctrl.game.path !== path || ctrl.game.resultText) return;
+    if (!ctrl.clock.charge(side)) {
+      lostOnTime(side);
+      return;
+    }
+    const kind = bestMoveKind(word, n.fen);
+    if (kind !== "move") {
+      showProblem(kind === "none" ? "The engine found no move to play." :
+        "The engine answered " + word + ", which is not a legal move here.");
+      ctrl.game.resultText = "Game stopped: the engine gave no legal move";
+      redraw();
+      return;
+    }
+    const next = T.addNode(ctrl.tree, path, word);
+    ctrl.game.made.add(next);
+    ctrl.game.path = next;
+    ctrl.clock.startTurn();
+    // The person may be looking at an earlier position: the board follows
+    // the game only when it showed the position the engine answered.
+    if (ctrl.path === path) ctrl.path = next;
+    changed();
+  }, searchFailed);
   redraw();
 }
 
@@ -599,13 +603,13 @@ function reviewNext() {
   session.search({
     position: T.positionCommand(ctrl.tree, path),
     go: review.go,
-    onInfo: (line) => engineInfo(path, line, 1),
-    onBestMove: () => {
-      if (ctrl.review !== review) return;
-      ++review.index;
-      reviewNext();
-    },
-  });
+    replace: true,
+    onInfo: (info) => engineInfo(path, info, 1),
+  }).then(({ cancelled }) => {
+    if (cancelled || ctrl.review !== review) return;
+    ++review.index;
+    reviewNext();
+  }, searchFailed);
   renderButtons();
 }
 
@@ -798,7 +802,11 @@ function offerEngineOptions() {
     select.id = "threads";
     const counts = [1, 2, 4, 8].filter((n) => n <= threads.max);
     fillSelect(select, counts.map((n) => [n, String(n)]), 1);
-    select.addEventListener("change", () => session.setOption("Threads", select.value));
+    select.addEventListener("change", () => {
+      stopEngine();
+      session.setOption("Threads", select.value);
+      think();
+    });
     const label = document.createElement("label");
     label.append("Threads ", select);
     controls.push(label);

@@ -1,22 +1,24 @@
-// The engine's Web Worker. The page's first message hands over the shared
-// command queue and the program's arguments (none for the UCI engine,
-// ["bench"] for the benchmark); the worker then loads the WebAssembly module
-// and runs its main, which keeps this thread until the engine exits. Every
-// line the engine writes is posted to the page as it is written.
+// The engine's worker, the same script in a browser's Web Worker and in a
+// Node.js worker thread (where engine.js gives it a Web Worker's globals).
+// The first message hands over the shared command queue, the program's
+// arguments (none for the UCI engine, ["bench"] for the benchmark), where
+// the engine's files are, and how many threads to set aside for its search;
+// the worker then loads the WebAssembly module and runs its main, which keeps
+// this thread until the engine exits. Every line the engine writes is posted
+// as it is written.
 "use strict";
-
-importScripts("line-queue.js");
 
 function post(type, fields) {
   postMessage(Object.assign({ type }, fields));
 }
 
-// Why a file of the site did not load, in words: not there, an error page
+// Why a file of the engine did not load, in words: not there, an error page
 // in its place, or not what it should be.
-async function whyNotLoaded(file, magic) {
+async function whyNotLoaded(url, magic) {
+  const file = String(url).replace(/^.*\//, "");
   let response;
   try {
-    response = await fetch(file, { cache: "no-store" });
+    response = await fetch(url, { cache: "no-store" });
   } catch (error) {
     return file + " could not be fetched (" + error.message + "): the network or the server is down.";
   }
@@ -35,11 +37,12 @@ async function whyNotLoaded(file, magic) {
 
 self.onmessage = (event) => {
   self.onmessage = null;
-  const { input, args } = event.data;
+  const { input, args, files } = event.data;
+  const threads = Math.max(1, Math.floor(event.data.threads) || 1);
   try {
-    importScripts("quendrel.js");
+    importScripts(files.queue, files.engine);
   } catch (error) {
-    whyNotLoaded("quendrel.js", null).then((why) =>
+    (async () => (await whyNotLoaded(files.queue, null)) || (await whyNotLoaded(files.engine, null)))().then((why) =>
       post("error", { message: "The engine did not load: " + (why || "quendrel.js did not run (" + error.message + ").") }),
     );
     return;
@@ -49,7 +52,7 @@ self.onmessage = (event) => {
   const startFailed = async (error) => {
     if (reported) return;
     reported = true;
-    const why = await whyNotLoaded("quendrel.wasm", [0x00, 0x61, 0x73, 0x6d]);
+    const why = await whyNotLoaded(files.wasm, [0x00, 0x61, 0x73, 0x6d]);
     post("error", {
       message: "The engine did not start: " + (why || String(error && error.message ? error.message : error) + "."),
     });
@@ -57,6 +60,14 @@ self.onmessage = (event) => {
   createQuendrel({
     arguments: args || [],
     lineInput: new LineQueue.LineReader(input),
+    // The search's helper threads are workers made before main runs: a
+    // worker made later would start only once this thread returned to its
+    // event loop, which the engine's command loop never does.
+    // (At least one: the runtime waits for the pool to load before main.)
+    threadPoolSize: Math.max(1, threads - 1),
+    threadLimit: threads,
+    locateFile: (name) => (name.endsWith(".wasm") ? files.wasm : name.endsWith(".worker.js") ? files.pthread : name),
+    mainScriptUrlOrBlob: files.engine,
     print: (line) => post("line", { line }),
     printErr: (line) => post("stderr", { line }),
     onRuntimeInitialized: () => {

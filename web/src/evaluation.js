@@ -14,10 +14,11 @@ export function storeInfo(node, info, multiPv) {
   if (info.nps !== undefined) ev.nps = info.nps;
   if (info.pv.length > 0 && info.depth !== undefined) {
     const line = { multipv: info.multipv, depth: info.depth, pv: info.pv };
-    if (info.mate !== undefined) line.mate = white ? info.mate : -info.mate;
-    else line.cp = white ? info.scoreCp ?? 0 : -(info.scoreCp ?? 0);
+    const score = info.score || { cp: 0 };
+    if (score.mate !== undefined) line.mate = white ? score.mate : -score.mate;
+    else line.cp = white ? score.cp ?? 0 : -(score.cp ?? 0);
     if (info.wdl) line.wdl = white ? info.wdl : [...info.wdl].reverse();
-    if (info.bound) line.bound = info.bound;
+    if (score.bound) line.bound = score.bound;
     ev.lines[info.multipv - 1] = line;
     ev.lines.length = Math.min(ev.lines.length, multiPv);
     if (info.multipv === 1) ev.depth = info.depth;

@@ -95,6 +95,7 @@ function dialogue(page, script) {
         }
       };
       const engine = new Engine({
+        threads: navigator.hardwareConcurrency,
         onLine: receive,
         onFailure: (message) => lines.push("FAILURE " + message),
         onExit: (code) => receive("EXIT " + code),
@@ -288,11 +289,14 @@ await step("the page loads and the engine answers uci", async () => {
   const times = await page.evaluate(() => window.quendrelPage.ctrl);
   report.push(`page load to first uciok: ${Math.round(times.uciokSinceNavigationMs)} ms ` +
     `(worker start to uciok ${Math.round(times.uciokMs)} ms)`);
-  // Only the options the engine announced are offered: the browser build
-  // has one thread, so no Threads control.
+  // Only the options the engine announced are offered. The isolated page's
+  // engine searches with up to as many threads as the browser has cores.
   const announced = times.log.filter((line) => line.startsWith("option name "));
-  check(!announced.some((line) => / Threads type spin .* max (?!1$)\d+/.test(line)), "the browser build offers Threads: " + announced);
-  check(!(await page.$("#threads")), "the page offers a Threads control");
+  const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+  const threads = announced.find((line) => line.startsWith("option name Threads "));
+  check(threads && threads.endsWith(" max " + cores), "Threads up to the browser's " + cores + " cores: " + threads);
+  check(cores === 1 || (await page.$("#threads")), "the page offers no Threads control");
+  report.push(`Threads offered up to ${cores} (navigator.hardwareConcurrency)`);
   const level = announced.some((line) => line.startsWith("option name UCI_Elo "));
   check((await page.$eval("#level-label", (e) => !e.hidden)) === level, "the level selector does not follow UCI_Elo");
   if (!level) report.push("the engine announces no UCI_Elo: the level selector is hidden");
@@ -587,11 +591,13 @@ await step("UCI over the worker: uci, isready during a search, stop, a bad FEN, 
     ["setoption name Hash value 16", null],
     ["isready", "^readyok$"],
     ["setoption name Threads value 4", null],
+    ["go depth 8", "^bestmove "],
+    ["setoption name Threads value 4096", "^info string "],
     ["isready", "^readyok$"],
     ["quit", "^EXIT 0$"],
   ]);
   check(!error, error + " | " + (lines || []).join(" | "));
-  const [uci, , readyDuringSearch, stopped, badFen, , keptPosition, hugeHash, , afterResize, , afterThreads] = results;
+  const [uci, , readyDuringSearch, stopped, badFen, , keptPosition, hugeHash, , afterResize, , threaded, tooMany] = results;
   // The name's last word is the build's processor.
   check(uci.since.some((line) => /^id name .* wasm$/.test(line)), "no id name ending in wasm");
   check(uci.since.some((line) => line.startsWith("option name Hash ")), "no Hash option");
@@ -601,7 +607,10 @@ await step("UCI over the worker: uci, isready during a search, stop, a bad FEN, 
   check(legalIn(new Chess().fen(), keptPosition.line.split(" ")[1]), "position not kept after a bad FEN: " + keptPosition.line);
   check(/could not be allocated/.test(hugeHash.line), "a Hash beyond the browser's memory not refused: " + hugeHash.line);
   check(!afterResize.since.some((line) => line.startsWith("info string")), "Hash 16 refused: " + afterResize.since);
-  check(afterThreads.since.some((line) => line.startsWith("info string")), "Threads 4 accepted silently by a one-thread build");
+  const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+  check(cores < 4 || !threaded.since.some((line) => line.startsWith("info string")), "4 threads refused: " + threaded.since);
+  check(legalIn(new Chess().fen(), threaded.line.split(" ")[1]), "bestmove with 4 threads illegal: " + threaded.line);
+  check(/clamped/.test(tooMany.line), "Threads beyond the browser's cores not clamped: " + tooMany.line);
 });
 
 await step("bench in the worker, nps against the native build on the same positions", async () => {

@@ -54,6 +54,34 @@ export const checks = [
     const result = await running;
     check(Move.test(result.bestmove), "bestmove " + result.bestmove);
   }],
+  ["a refused FEN, an illegal move and a search without limits reject", async (engine) => {
+    const refused = async (request, pattern) => {
+      let error = null;
+      try {
+        await engine.search(request);
+      } catch (caught) {
+        error = caught;
+      }
+      check(error && pattern.test(error.message), JSON.stringify(request) + " gave " + (error ? error.message : "no rejection"));
+    };
+    await refused({ fen: "not a fen", limits: { depth: 3 } }, /invalid fen/);
+    await refused({ moves: ["e2e4", "e7e4"], limits: { depth: 3 } }, /illegal move e7e4/);
+    await refused({}, /needs a limit/);
+    await refused({ limits: { winc: 100 } }, /needs a limit/);
+    const after = await engine.search({ moves: ["e2e4"], limits: { depth: 2 } });
+    check(Move.test(after.bestmove), "no search after the refusals: " + after.bestmove);
+  }],
+  ["Threads up to every processor, and a search with two", async (engine) => {
+    const threads = engine.options.Threads;
+    check(threads && threads.max >= 1, "no Threads option: " + JSON.stringify(engine.options));
+    if (threads.max < 2) return;
+    check((await engine.setOption("Threads", 2)).length === 0, "Threads 2 refused");
+    const result = await engine.search({ limits: { depth: 8 } });
+    check(Move.test(result.bestmove), "bestmove with two threads " + result.bestmove);
+    const said = await engine.setOption("Threads", threads.max + 1);
+    check(said.some((text) => /clamped/.test(text)), "Threads beyond the maximum: " + JSON.stringify(said));
+    await engine.setOption("Threads", 1);
+  }],
   ["a refused value and a refused position are explained", async (engine) => {
     const said = await engine.setOption("Hash", 1000000);
     check(said.some((text) => /clamped|could not/.test(text)), "setoption said " + JSON.stringify(said));
@@ -64,13 +92,19 @@ export const checks = [
 ];
 `;
 
-function run(command, args, cwd) {
+// Runs a program to its end; one still running after timeoutMs is killed
+// (and gives code null).
+function run(command, args, cwd, timeoutMs = 600000) {
   return new Promise((resolve) => {
     const child = spawn(command, args, { cwd, stdio: ["ignore", "pipe", "pipe"] });
     let output = "";
+    const timer = setTimeout(() => child.kill("SIGKILL"), timeoutMs);
     child.stdout.on("data", (chunk) => (output += chunk));
     child.stderr.on("data", (chunk) => (output += chunk));
-    child.on("exit", (code) => resolve({ code, output }));
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      resolve({ code, output });
+    });
   });
 }
 
@@ -78,7 +112,12 @@ let failures = 0;
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quendrel-package-"));
 try {
   fs.writeFileSync(path.join(scratch, "package.json"), JSON.stringify({ name: "scratch", private: true, type: "module" }));
-  execFileSync("npm", ["install", "--no-audit", "--no-fund", "--silent", tarball], { cwd: scratch, stdio: "inherit" });
+  execFileSync("npm", ["install", "--offline", "--no-audit", "--no-fund", "--silent", tarball], { cwd: scratch, stdio: "inherit" });
+  const installed = path.join(scratch, "node_modules", "quendrel");
+  const manifest = JSON.parse(fs.readFileSync(path.join(installed, "package.json"), "utf8"));
+  const licensed = manifest.license === "MIT" && /^MIT License/.test(fs.readFileSync(path.join(installed, "LICENSE"), "utf8"));
+  console.log((licensed ? "ok   " : "FAIL ") + "the tarball is MIT-licensed and holds the licence (license " + manifest.license + ")");
+  if (!licensed) failures += 1;
   fs.writeFileSync(path.join(scratch, "checks.mjs"), checks);
 
   // Node.js: one test per check, the engine started once.
@@ -96,6 +135,25 @@ after(async () => {
 for (const [name, body] of checks) test(name, () => body(engine));
 `,
   );
+  // A program that searches and never quits exits by itself once done.
+  fs.writeFileSync(
+    path.join(scratch, "no-quit.mjs"),
+    `import { startEngine } from "quendrel";
+const engine = await startEngine();
+await engine.setOption("MultiPV", 3);
+const { lines } = await engine.search({ limits: { depth: 6 } });
+console.log(lines.length + " lines: " + lines.map((line) => line.pv[0]).join(" "));
+`,
+  );
+  const started = Date.now();
+  const noQuit = await run(process.execPath, ["no-quit.mjs"], scratch, 60000);
+  if (noQuit.code !== 0 || !/^3 lines: /m.test(noQuit.output)) {
+    failures += 1;
+    console.log("FAIL a program without quit(): code " + noQuit.code + "\n" + noQuit.output);
+  } else {
+    console.log("ok   a program without quit() exits by itself (" + (Date.now() - started) + " ms): " + noQuit.output.trim());
+  }
+
   const node = await run(process.execPath, ["--test", "engine.test.mjs"], scratch);
   console.log(node.output.split("\n").filter((line) => /^(not )?ok |^# (pass|fail)/.test(line)).join("\n"));
   if (node.code !== 0) {
@@ -126,27 +184,41 @@ try {
 window.results = results;
 </script>`,
   );
-  const server = spawn("python3", [path.join(root, "tools", "serve-web"), scratch, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
-  const url = await new Promise((resolve) => {
-    server.stdout.setEncoding("utf8");
-    server.stdout.on("data", (text) => {
-      const match = /at (http:\/\/\S+)/.exec(text);
-      if (match) resolve(match[1]);
+  const serve = (extra) => {
+    const server = spawn("python3", [path.join(root, "tools", "serve-web"), scratch, "--port", "0", ...extra], { stdio: ["ignore", "pipe", "inherit"] });
+    return new Promise((resolve) => {
+      server.stdout.setEncoding("utf8");
+      server.stdout.on("data", (text) => {
+        const match = /at (http:\/\/\S+)/.exec(text);
+        if (match) resolve({ server, url: match[1] });
+      });
     });
-  });
+  };
+  const isolated = await serve([]);
+  const plain = await serve(["--no-isolation"]);
   const browser = await puppeteer.launch({ executablePath: options.chromium, headless: true, args: ["--no-sandbox", "--disable-dev-shm-usage"] });
   try {
     const page = await browser.newPage();
-    await page.goto(url, { waitUntil: "load" });
+    await page.goto(isolated.url, { waitUntil: "load" });
     await page.waitForFunction(() => window.results !== undefined, { timeout: 120000 });
     const results = await page.evaluate(() => window.results);
     for (const result of results) {
       console.log((result.ok ? "ok   " : "FAIL ") + "browser: " + result.name + (result.error ? ": " + result.error : ""));
       if (!result.ok) failures += 1;
     }
+    // Without the isolation headers the page has no SharedArrayBuffer:
+    // startEngine says so, and what to do.
+    const other = await browser.newPage();
+    await other.goto(plain.url, { waitUntil: "load" });
+    await other.waitForFunction(() => window.results !== undefined, { timeout: 60000 });
+    const [start] = await other.evaluate(() => window.results);
+    const clear = start.name === "start" && /cross-origin isolated/.test(start.error) && /Cross-Origin-Embedder-Policy/.test(start.error);
+    console.log((clear ? "ok   " : "FAIL ") + "browser without isolation: " + (start.error || "started"));
+    if (!clear) failures += 1;
   } finally {
     await browser.close();
-    server.kill();
+    isolated.server.kill();
+    plain.server.kill();
   }
 } finally {
   fs.rmSync(scratch, { recursive: true, force: true });
