@@ -110,6 +110,7 @@ export interface QuendrelEngine {
    * move); resolves with the engine's info strings (a refused value is explained there).
    */
   setOption(name: string, value?: string | number | boolean): Promise<string[]>;
+  /** "ucinewgame" (a running search is stopped first); resolves as setOption does. */
   newGame(): Promise<string[]>;
   /**
    * Searches one position. Searches run one at a time, in order. Rejects with

@@ -46,8 +46,7 @@ class QuendrelEngine {
   }
 
   newGame() {
-    this.session.send("ucinewgame");
-    return this.session.sync();
+    return this.session.newGame();
   }
 
   search({ fen, moves = [], limits, onInfo } = {}) {

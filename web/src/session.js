@@ -101,10 +101,21 @@ export class EngineSession {
   // Sets an option once no search runs: a running search is stopped first
   // (it answers with the move it has). Resolves as sync() does.
   setOption(name, value) {
-    const running = this.searches[0];
-    if (running && running.state === "running") this.sendStop(running);
+    this.stopRunning();
     this.send("setoption name " + name + (value === undefined || value === null ? "" : " value " + value));
     return this.sync();
+  }
+
+  // "ucinewgame" (the tables cleared), also only once no search runs.
+  newGame() {
+    this.stopRunning();
+    this.send("ucinewgame");
+    return this.sync();
+  }
+
+  stopRunning() {
+    const running = this.searches[0];
+    if (running && running.state === "running") this.sendStop(running);
   }
 
   // Queues a search of position (the text after "position": "startpos

@@ -157,6 +157,13 @@ test("setoption while a search runs is sent after a stop", async () => {
   sent.length = 0;
   session.setOption("MultiPV", 1);
   assert.deepEqual(sent, ["setoption name MultiPV value 1", "isready"]);
+  // ucinewgame waits for no search either.
+  session.search({ position: "startpos", go: "infinite" });
+  say("readyok", "readyok");
+  await settle();
+  sent.length = 0;
+  session.newGame();
+  assert.deepEqual(sent, ["stop", "ucinewgame", "isready"]);
 });
 
 test("a refused position or move rejects with the engine's words, and go is never sent", async () => {
