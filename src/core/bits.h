@@ -1,7 +1,8 @@
 #pragma once
 // Bit helpers over square sets. The portable popCount is the parallel
 // bit-summing reduction; a build that targets a CPU with a population-count
-// instruction uses it instead, with identical results.
+// instruction uses it instead, with identical results. WebAssembly always
+// has one (i64.popcnt), which the browser compiles to the processor's own.
 
 #include "core/types.h"
 
@@ -24,7 +25,7 @@ constexpr int32_t popCountPortable(Bitboard b) {
 }
 
 inline int32_t popCount(Bitboard b) {
-#if defined(__POPCNT__)
+#if defined(__POPCNT__) || defined(__wasm__)
     return __builtin_popcountll(b);
 #else
     return popCountPortable(b);
