@@ -2,6 +2,7 @@
 // before anything is stored: a position is built in a scratch record and
 // copied over the caller's only when the whole text is sound.
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/position.h"
@@ -212,6 +213,18 @@ Square possibleEnPassant(Square ep, Colour side, const int32_t (&board)[64]) {
     return ep;
 }
 
+// The halfmove clock: a run of decimal digits. Larger values than any game
+// can need are read as MaxHalfmoveClock; from 100 on they all mean a game
+// the fifty-move rule has ended.
+std::string readHalfmoveClock(std::string_view field, int32_t& clock) {
+    clock = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return "malformed halfmove clock \"" + std::string(field) + "\"";
+        clock = std::min(clock * 10 + (c - '0'), MaxHalfmoveClock);
+    }
+    return "";
+}
+
 // KQkq for rights of the outermost rook on their side, the rook's file
 // letter for an inner one (X-FEN); "-" for none.
 std::string castlingText(const Position& pos) {
@@ -280,6 +293,11 @@ FenResult parseFen(Position& pos, std::string_view fen, bool chess960) {
     error = readEnPassant(fields[3], ep);
     if (!error.empty()) return {false, error};
     scratch.epSquare = possibleEnPassant(ep, scratch.sideToMove, scratch.board);
+
+    if (count > MinFields) {
+        error = readHalfmoveClock(fields[MinFields], scratch.halfmoveClock);
+        if (!error.empty()) return {false, error};
+    }
 
     Square kingFrom[2];
     for (Colour c = White; c <= Black; ++c) {

@@ -77,6 +77,7 @@ void saveState(const Position& pos, UndoRecord& undo, PieceCode captured) {
     undo.captured = captured;
     undo.epSquare = pos.epSquare;
     undo.castleRights = pos.castleRights;
+    undo.halfmoveClock = pos.halfmoveClock;
 }
 
 // Back to the saved keys, sums, rights and en-passant square, with the
@@ -86,6 +87,7 @@ void restoreState(Position& pos, const UndoRecord& undo) {
     pos.pawnKey = undo.pawnKey;
     pos.epSquare = undo.epSquare;
     pos.castleRights = undo.castleRights;
+    pos.halfmoveClock = undo.halfmoveClock;
     pos.openingScore = undo.openingScore;
     pos.endgameScore = undo.endgameScore;
     popRepetition(pos, pos.hashKey);
@@ -142,6 +144,7 @@ bool makeCastling(Position& pos, Move m, UndoRecord& undo) {
 
     saveState(pos, undo, NoPiece);
     pushRepetition(pos, pos.hashKey);
+    ++pos.halfmoveClock;  // castling is neither a capture nor a pawn move
     pos.hashKey ^= rules.rightsKey[pos.castleRights];
     pos.castleRights &= rules.rightsKept[kingFrom];
     pos.hashKey ^= rules.rightsKey[pos.castleRights];
@@ -176,6 +179,8 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
 
     saveState(pos, undo, captured);
     pushRepetition(pos, pos.hashKey);
+    // A capture or a pawn move restarts the fifty-move count.
+    pos.halfmoveClock = captured != NoPiece || typeOf(p) == Pawn ? 0 : pos.halfmoveClock + 1;
 
     if (captured != NoPiece) {
         pos.byColour[them] ^= squareMasks[to].bit;
@@ -284,6 +289,7 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
 Square makeNullMove(Position& pos) {
     const Square saved = pos.epSquare;
     pos.sideToMove ^= 1;
+    ++pos.halfmoveClock;
     pos.hashKey ^= zobristSide;
     if (saved != NoSquare) {
         pos.hashKey ^= zobristEnPassant[saved];
@@ -295,6 +301,7 @@ Square makeNullMove(Position& pos) {
 
 void unmakeNullMove(Position& pos, Square savedEpSquare) {
     pos.sideToMove ^= 1;
+    --pos.halfmoveClock;
     pos.hashKey ^= zobristSide;
     pos.epSquare = savedEpSquare;
     if (savedEpSquare != NoSquare) pos.hashKey ^= zobristEnPassant[savedEpSquare];

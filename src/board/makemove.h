@@ -1,8 +1,10 @@
 #pragma once
 // Making and taking back moves in place. makeMove saves what cannot be
 // recomputed cheaply in an UndoRecord and updates every field of the Position
-// by differences; unmakeMove restores keys and sums from the record. The null
-// move changes only the side to move, the en-passant square and the key.
+// by differences; unmakeMove restores keys, sums and the halfmove clock from
+// the record. The null move changes only the side to move, the en-passant
+// square and the key, and counts on the halfmove clock like any move that
+// is neither a capture nor a pawn move.
 
 #include "board/position.h"
 
@@ -16,6 +18,7 @@ struct UndoRecord {
     int32_t captured;  // code on the to square, 0 if none (also for en passant)
     int32_t epSquare;
     int32_t castleRights;
+    int32_t halfmoveClock;
 };
 
 // The move must be pseudo-legal. Returns false only for a castling move out

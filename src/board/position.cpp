@@ -81,6 +81,7 @@ std::string checkPieceLists(const Position& pos) {
 std::string checkStateFields(const Position& pos) {
     if (pos.sideToMove != White && pos.sideToMove != Black) return "sideToMove is neither white nor black";
     if (pos.castleRights < 0 || pos.castleRights > 15) return "castleRights out of range";
+    if (pos.halfmoveClock < 0) return "halfmoveClock is negative";
     if (pos.epSquare != NoSquare) {
         if (pos.epSquare < 0 || pos.epSquare > 63) return "epSquare out of range";
         if (relativeRank(pos.sideToMove, rankOf(pos.epSquare)) != EnPassantRelativeRank)

@@ -3,7 +3,8 @@
 // bitboards by colour and type, a board of piece codes, and per-code piece
 // lists. Beside them: side to move, en-passant square, castling rights and
 // where each right's king and rook stand and land, the whole-position and pawn-only Zobrist keys, the two piece-square sums the
-// evaluation starts from, and the repetition table of earlier positions.
+// evaluation starts from, the halfmove clock of the fifty-move rule, and the
+// repetition table of earlier positions.
 
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ struct Position {
     int32_t epSquare;  // square passed over by the last double step, or NoSquare
     int32_t kingSquare[2];
     int32_t castleRights;
+    // Plies since the last capture or pawn move. Not part of the keys: a
+    // position is the same position whatever its clock.
+    int32_t halfmoveClock;
     uint64_t hashKey;
     uint64_t pawnKey;
     int32_t openingScore;  // piece-square sums, white positive
@@ -41,6 +45,11 @@ struct Position {
     CastlingRules castling;  // fixed by the loader, kept through every move
     RepetitionTable repetitions;
 };
+
+// Every clock from 100 plies on means the same, a game the fifty-move rule
+// has ended: larger FEN values are cut to this, which leaves the search room
+// to count on without overflow.
+constexpr int32_t MaxHalfmoveClock = 9999;
 
 inline constexpr const char* StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -55,8 +64,10 @@ struct FenResult {
     std::string error;
 };
 
-// Loads a FEN (six fields; the two move counters may be missing and are not
-// read). Malformed text is rejected; castling rights without king and rook on
+// Loads a FEN (six fields; the two move counters may be missing). The fifth
+// field, the halfmove clock, must be a number (0 when missing; values past
+// MaxHalfmoveClock are read as that); the move number is not read.
+// Malformed text is rejected; castling rights without king and rook on
 // their home squares, and an en-passant square no double step can have left,
 // are dropped. A position whose side to move could take the enemy king is
 // loaded: callers that must play from it test canCaptureKing themselves.
@@ -75,7 +86,8 @@ void setStartPosition(Position& pos, bool chess960 = false);
 bool needsChess960Rules(std::string_view fen);
 
 // Rebuilds every derived field from board, sideToMove, epSquare,
-// castleRights and castling, and empties the repetition table.
+// castleRights and castling, and empties the repetition table (the halfmove
+// clock is not derived: it is left as it is).
 void recomputeFromBoard(Position& pos);
 
 // From-scratch keys, for the rebuild and for consistency checks.

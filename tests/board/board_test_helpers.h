@@ -43,6 +43,7 @@ inline std::string positionDifference(const Position& a, const Position& b) {
     if (a.epSquare != b.epSquare) return "epSquare";
     if (a.kingSquare[0] != b.kingSquare[0] || a.kingSquare[1] != b.kingSquare[1]) return "kingSquare";
     if (a.castleRights != b.castleRights) return "castleRights";
+    if (a.halfmoveClock != b.halfmoveClock) return "halfmoveClock";
     if (a.hashKey != b.hashKey) return "hashKey";
     if (a.pawnKey != b.pawnKey) return "pawnKey";
     if (a.openingScore != b.openingScore) return "openingScore";

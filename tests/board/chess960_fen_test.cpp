@@ -93,7 +93,8 @@ TEST(Chess960Fen, RoundTrips) {
     for (const Case& c : cases) {
         const Position pos = loadFen(c.fen, true);
         EXPECT_EQ(toFen(pos), c.written) << c.fen;
-        const Position again = loadFen(toFen(pos), true);
+        Position again = loadFen(toFen(pos), true);
+        again.halfmoveClock = pos.halfmoveClock;  // the text is written with counters "0 1"
         EXPECT_EQ(positionDifference(again, pos), "") << c.fen;
     }
 }

@@ -75,13 +75,30 @@ TEST(Fen, FieldsAndTheirKeys) {
     }
 }
 
-TEST(Fen, MoveCountersAreNotRead) {
-    const Position six = loadFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 37 112");
-    const Position four = loadFen("r3k2r/8/8/8/8/8/8/R3K2R b KQkq -");
+// The halfmove clock is read from the fifth field (0 when the counters are
+// missing; the move number is not read) and kept out of the keys.
+TEST(Fen, HalfmoveClockIsReadAndKeptOutOfTheKey) {
+    struct Case {
+        const char* fen;
+        int32_t clock;
+    };
+    const Case cases[] = {
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 37 112", 37},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq -", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 100", 100},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 007 1", 7},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 x", 0},  // the move number is not read
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 123456789012345678901234567890 1", MaxHalfmoveClock},
+    };
     const Position other = loadFen(CastlingBlackFen);
-    EXPECT_EQ(positionDifference(six, four), "");
-    EXPECT_EQ(positionDifference(six, other), "");
-    EXPECT_EQ(six.hashKey, other.hashKey);
+    for (const Case& c : cases) {
+        const Position pos = loadFen(c.fen);
+        EXPECT_EQ(pos.halfmoveClock, c.clock) << c.fen;
+        EXPECT_EQ(pos.hashKey, other.hashKey) << c.fen;
+        Position same = other;
+        same.halfmoveClock = c.clock;
+        EXPECT_EQ(positionDifference(pos, same), "") << c.fen;
+    }
 }
 
 TEST(Fen, RunsOfSpacesAreTolerated) {
@@ -152,6 +169,9 @@ TEST(Fen, MalformedTextIsRejectedAndChangesNothing) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq E6 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -- 0 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1",  // halfmove clock
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -3 1",
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1.5 1",
     };
     const Position before = loadFen(KiwipeteFen);
     for (const char* fen : bad) {
@@ -183,6 +203,7 @@ TEST(Fen, MessagesNameTheFault) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "side to move"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx - 0 1", "castling"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1", "en-passant"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -3 1", "halfmove clock \"-3\""},
     };
     for (const Case& c : cases) {
         Position pos{};

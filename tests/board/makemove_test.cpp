@@ -155,6 +155,7 @@ bool naiveCastle(const Position& before, Move m, Position& after) {
     after.castleRights &= us == White ? ~(WhiteKingSide | WhiteQueenSide) : ~(BlackKingSide | BlackQueenSide);
     after.epSquare = NoSquare;
     after.sideToMove = us ^ 1;
+    after.halfmoveClock = before.halfmoveClock + 1;
     recomputeFromBoard(after);
     return !attackedBy(after, c.kingTo, us ^ 1);
 }
@@ -179,6 +180,8 @@ bool naiveMake(const Position& before, Move m, Position& after) {
         if (from == c.kingFrom || from == c.rookFrom || to == c.rookFrom) after.castleRights &= ~(1 << i);
     }
     after.sideToMove = us ^ 1;
+    const bool capture = before.board[to] != NoPiece || moveKind(m) == EnPassant;
+    after.halfmoveClock = capture || typeOf(p) == Pawn ? 0 : before.halfmoveClock + 1;
     recomputeFromBoard(after);
     return true;
 }
@@ -188,6 +191,7 @@ bool naiveMake(const Position& before, Move m, Position& after) {
 void checkEveryMove(const char* fen, bool chess960) {
     Position pos = loadFen(fen, chess960);
     pushRepetition(pos, 0xABCDEF);  // some earlier history
+    pos.halfmoveClock = 37;         // a clock that a reset and a step both change
     const Position original = pos;
     for (const Move m : pseudoLegalMoves(original, chess960)) {
         Position expected{};
@@ -205,6 +209,7 @@ void checkEveryMove(const char* fen, bool chess960) {
             EXPECT_EQ(undo.hashKey, original.hashKey);
             EXPECT_EQ(undo.castleRights, original.castleRights);
             EXPECT_EQ(undo.epSquare, original.epSquare);
+            EXPECT_EQ(undo.halfmoveClock, original.halfmoveClock);
             unmakeMove(pos, m, undo);
             ASSERT_EQ(checkConsistency(pos), "") << fen << " move " << m;
         }
@@ -351,6 +356,39 @@ TEST(MakeMove, Examples) {
     }
 }
 
+// The fifty-move count: a capture or a pawn move (en passant and promotion
+// included) starts it again; every other move, castling too, adds a ply.
+// Taking the move back restores the count, and the key never holds it.
+TEST(MakeMove, HalfmoveClock) {
+    struct Case {
+        const char* name;
+        const char* fen;
+        Move move;
+        int32_t clockAfter;
+    };
+    const Case cases[] = {
+        {"a quiet rook move counts on", "4k3/8/8/8/8/8/8/R3K3 w - - 99 120", makeMoveCode(sq("a1"), sq("a7")), 100},
+        {"a king move counts on", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", makeMoveCode(sq("e1"), sq("d2")), 1},
+        {"castling counts on", "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 12 30", makeMoveCode(sq("e1"), sq("g1"), Castling), 13},
+        {"a capture restarts", "4k2r/8/8/8/8/8/8/4K2R w - - 57 80", makeMoveCode(sq("h1"), sq("h8")), 0},
+        {"a pawn step restarts", "4k3/8/8/8/8/8/4P3/4K3 w - - 57 80", makeMoveCode(sq("e2"), sq("e3")), 0},
+        {"a double step restarts", "4k3/8/8/8/8/8/4P3/4K3 w - - 57 80", makeMoveCode(sq("e2"), sq("e4")), 0},
+        {"en passant restarts", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 3 40", makeMoveCode(sq("e5"), sq("d6"), EnPassant), 0},
+        {"a promotion restarts", "4k3/1P6/8/8/8/8/8/4K3 w - - 9 70", makeMoveCode(sq("b7"), sq("b8"), Promotion, 3), 0},
+        {"a capture past the rule restarts", "4k2r/8/8/8/8/8/8/4K2R w - - 140 150", makeMoveCode(sq("h1"), sq("h8")), 0},
+    };
+    for (const Case& c : cases) {
+        Position pos = loadFen(c.fen);
+        const Position before = pos;
+        UndoRecord undo{};
+        ASSERT_TRUE(makeMove(pos, c.move, undo)) << c.name;
+        EXPECT_EQ(pos.halfmoveClock, c.clockAfter) << c.name;
+        EXPECT_EQ(pos.hashKey, computeHashKey(pos)) << c.name;
+        unmakeMove(pos, c.move, undo);
+        EXPECT_EQ(positionDifference(pos, before), "") << c.name;
+    }
+}
+
 TEST(MakeMove, DoubleStepKeyCarriesTheEnPassantSquare) {
     Position pos = loadFen(StartFen);
     UndoRecord undo{};
@@ -389,6 +427,7 @@ TEST(NullMove, PassesTheTurnAndRestores) {
         const Square saved = makeNullMove(pos);
         EXPECT_EQ(saved, before.epSquare);
         EXPECT_EQ(pos.sideToMove, before.sideToMove ^ 1);
+        EXPECT_EQ(pos.halfmoveClock, before.halfmoveClock + 1) << "a pass counts like a quiet move";
         EXPECT_EQ(pos.epSquare, NoSquare);
         EXPECT_EQ(checkConsistency(pos), "") << fen;
         Position other = before;
