@@ -48,9 +48,6 @@ constexpr int32_t PathNotControlled = 10;
 constexpr int32_t EnemyKingDistance = 11;
 constexpr int32_t OwnKingDistance = 6;
 
-// At most one minor piece per side and no pawns cannot mate.
-constexpr int32_t MaxDrawnPhaseCount = 1;
-
 constexpr uint64_t ByteToFiles = 0x0101010101010101ULL;
 
 inline int32_t kingDistance(Square a, Square b) {
@@ -162,9 +159,7 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
 
     const Colour us = pos.sideToMove;
     const Colour them = us ^ 1;
-    const bool drawnMaterial = phaseCount[White] <= MaxDrawnPhaseCount && phaseCount[Black] <= MaxDrawnPhaseCount &&
-                               pos.pieceCount[makePiece(White, Pawn)] == 0 &&
-                               pos.pieceCount[makePiece(Black, Pawn)] == 0;
+    const bool drawnMaterial = drawnByMaterial(pos);
     entry.staticEval = drawnMaterial ? 0 : score;
     entry.inCheck = (attackedBy[them] & squareMasks[pos.kingSquare[us]].bit) != 0 ? 1 : 0;
     entry.hasPieces = static_cast<uint8_t>(std::min<int32_t>(phaseCount[us], std::numeric_limits<uint8_t>::max()));

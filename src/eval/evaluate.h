@@ -17,6 +17,17 @@ struct PlyEntry {
     uint8_t hasPieces;
 };
 
+// No pawns and at most one minor piece a side: neither side can mate. The
+// evaluation scores such a position 0.
+inline bool drawnByMaterial(const Position& pos) {
+    for (Colour c = White; c <= Black; ++c) {
+        const int32_t minors = pos.pieceCount[makePiece(c, Knight)] + pos.pieceCount[makePiece(c, Bishop)];
+        const int32_t majors = pos.pieceCount[makePiece(c, Rook)] + pos.pieceCount[makePiece(c, Queen)];
+        if (pos.pieceCount[makePiece(c, Pawn)] != 0 || minors > 1 || majors != 0) return false;
+    }
+    return true;
+}
+
 // Returns true when the side to move attacks the other king (the position is
 // illegal); the entry is filled all the same. The pawn terms come through
 // the caller's pawn cache.

@@ -24,4 +24,9 @@ int32_t generateLegalMoves(Position& pos, Move* out) {
     return n;
 }
 
+bool hasLegalMove(Position& pos) {
+    Move moves[MaxMoves];
+    return generateLegalMoves(pos, moves) > 0;
+}
+
 }  // namespace quendrel

@@ -9,4 +9,7 @@ namespace quendrel {
 // Writes up to MaxMoves moves in generation order; returns the count.
 int32_t generateLegalMoves(Position& pos, Move* out);
 
+// Whether the side to move has a legal move at all.
+bool hasLegalMove(Position& pos);
+
 }  // namespace quendrel

@@ -4,6 +4,7 @@
 #include "movegen/checks.h"
 #include "movegen/evasions.h"
 #include "search/checkpoint.h"
+#include "search/draws.h"
 #include "search/movestep.h"
 #include "search/ordering.h"
 
@@ -55,6 +56,9 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     if (atPlyGuard(ctx)) return standPat;
 
     Position& pos = ctx.position;
+    // A quiet move of the main search may have run the clock out; not in
+    // check, the side to move cannot be mated.
+    if (drawnByFiftyMoves(pos, false)) return 0;
     const Colour them = pos.sideToMove ^ 1;
     int32_t best = standPat;
     Bitboard targets = pos.byColour[them];
@@ -120,7 +124,7 @@ int32_t quiesceInCheck(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t
     if (!ctx.searching || stopAtCheckpoint(ctx, ctx.quiesceNodes)) return -MateScore;
     ++ctx.quiesceNodes;
     Position& pos = ctx.position;
-    if (isRepeated(pos, pos.hashKey)) return 0;
+    if (isRepeated(pos, pos.hashKey) || drawnByFiftyMoves(pos, true)) return 0;
     if (atPlyGuard(ctx)) return ctx.currentPly->staticEval;
 
     int32_t best = -MateScore;

@@ -9,6 +9,7 @@
 #include "core/output.h"
 #include "movegen/attacks.h"
 #include "movegen/generators.h"
+#include "search/draws.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/wdl.h"
@@ -20,6 +21,13 @@ namespace {
 
 // Plies to mate, counted from the root, become the engine's own moves to mate.
 constexpr int32_t MateDistanceBase = MateScore + 1;
+
+// A position the search scores as a draw by rule ends a line: nothing after
+// it was searched as part of the line, and a GUI or a match manager would
+// see the line play on past the end of the game.
+bool endsLine(Position& pos) {
+    return isRepeated(pos, pos.hashKey) || drawnByFiftyMoves(pos, isInCheck(pos, pos.sideToMove));
+}
 
 // Up to count moves of the table's line from the current position, written
 // to out; returns how many.
@@ -36,9 +44,7 @@ int32_t followTable(Position& pos, int32_t count, Move* out) {
     int32_t written = 0;
     if (!canCaptureKing(pos)) {
         out[written++] = m;
-        // A position met before on the line is a draw, as the search scored
-        // it: the line ends there rather than run on through the repetition.
-        if (!isRepeated(pos, pos.hashKey)) written += followTable(pos, count - 1, out + 1);
+        if (!endsLine(pos)) written += followTable(pos, count - 1, out + 1);
     }
     unmakeMove(pos, m, undo);
     return written;
@@ -76,6 +82,15 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
     char multiPv[32] = "";
     if (tag.multiPv > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", tag.multiPv);
+    Move read[MaxVariationMoves];
+    const Move* line = tag.pv;
+    int32_t length = tag.pvLength;
+    if (line == nullptr) {
+        const int32_t count = std::min(depth + PvExtraMoves, MaxVariationMoves);
+        line = read;
+        length = tag.firstMove == NoMove ? followTable(ctx.position, count, read)
+                                         : readVariation(ctx.position, tag.firstMove, count, read);
+    }
     char wdl[48] = "";
     if (ctx.limits->showWdl) {
         const WinDrawLoss odds = winDrawLoss(v, materialCount(ctx.position));
@@ -87,17 +102,9 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
                   " nps %" PRIu64 " hashfull %d",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), wdl, bound, elapsedMs, nps,
                   hashFullPermille());
-    std::string line = head;
-    std::string variation;
-    if (tag.pv != nullptr) {
-        variation = movesText(tag.pv, tag.pvLength);
-    } else {
-        const int32_t count = depth + PvExtraMoves;
-        variation = tag.firstMove == NoMove ? principalVariation(ctx.position, count)
-                                            : variationAfter(ctx.position, tag.firstMove, count);
-    }
-    if (!variation.empty()) line += " pv" + variation;
-    return line;
+    std::string text = head;
+    if (length > 0) text += " pv" + movesText(line, length);
+    return text;
 }
 
 void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag) {
@@ -144,7 +151,7 @@ int32_t readVariation(Position& pos, Move first, int32_t count, Move* out) {
     if (count <= 0 || !makeMove(pos, first, undo)) return 0;
     out[0] = first;
     int32_t written = 1;
-    if (!isRepeated(pos, pos.hashKey)) written += followTable(pos, count - 1, out + 1);
+    if (!endsLine(pos)) written += followTable(pos, count - 1, out + 1);
     unmakeMove(pos, first, undo);
     return written;
 }

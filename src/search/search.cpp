@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "movegen/generators.h"
+#include "search/draws.h"
 #include "search/movestep.h"
 #include "search/ordering.h"
 #include "search/quiesce.h"
@@ -69,8 +70,11 @@ int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, b
     Position& pos = ctx.position;
     PlyEntry& here = *ctx.currentPly;
 
-    // Step 2. A position met before on this line or in the game is a draw.
-    if (isRepeated(pos, pos.hashKey)) return 0;
+    // Step 2. A position met before on this line or in the game is a draw,
+    // and so is one the fifty-move rule has ended, unless it is mate. The
+    // table is not asked first: its entry for the position may come from a
+    // line that reached it with a younger clock.
+    if (isRepeated(pos, pos.hashKey) || drawnByFiftyMoves(pos, here.inCheck != 0)) return 0;
     if (atPlyGuard(ctx)) return here.staticEval;
 
     const bool pvNode = nodeType == PvNode;

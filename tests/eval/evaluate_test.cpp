@@ -215,7 +215,7 @@ TEST(EvalTestSupport, MirrorFen) {
     }
 }
 
-bool drawnByMaterial(const Position& pos) {
+bool noMatingMaterial(const Position& pos) {
     for (Colour c = White; c <= Black; ++c) {
         const int32_t minors = pos.pieceCount[makePiece(c, Knight)] + pos.pieceCount[makePiece(c, Bishop)];
         const int32_t majors = pos.pieceCount[makePiece(c, Rook)] + pos.pieceCount[makePiece(c, Queen)];
@@ -255,7 +255,7 @@ TEST(Evaluate, ColourSymmetry) {
         const Evaluation b = evaluateFen(mirrored);
         const Evaluation& whiteMoves = pos.sideToMove == White ? a : b;
         const Evaluation& blackMoves = pos.sideToMove == White ? b : a;
-        if (drawnByMaterial(pos)) {
+        if (noMatingMaterial(pos)) {
             EXPECT_EQ(whiteMoves.entry.staticEval, 0);
             EXPECT_EQ(blackMoves.entry.staticEval, 0);
         } else {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "search/search.h"
+#include "search/tt.h"
 #include "search_test_util.h"
 #include "test_positions.h"
 
@@ -67,6 +71,39 @@ TEST(QuiesceInCheck, RepeatedPositionIsDrawBeforeAnyMove) {
     ctx->quiesceNodes = 0;
     EXPECT_EQ(quiesceInCheck(*ctx, 0, -MateScore, MateScore), 0);
     EXPECT_EQ(ctx->quiesceNodes, 1u);
+}
+
+// On a run-out fifty-move clock every kind of node is a draw, unless the
+// side to move is mated; a ply earlier a capture restarts the count.
+TEST(Quiesce, FiftyMoveRule) {
+    struct Case {
+        const char* fen;
+        bool drawn;  // false: the score is the one the position has without the rule
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3q4/8/8/8/R2QK3 w - - 100 120", true},  // Qxd5 wins a queen, but too late
+        {"4k3/8/8/3q4/8/8/8/R2QK3 w - - 99 120", false},
+        {"4k3/8/8/8/8/8/8/r3K3 w - - 100 120", true},  // in check, with somewhere to go
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 1", false},  // mated: mate it stays
+    };
+    // The quiescence and the main search's scores at the position's clock.
+    const auto scores = [](testing::TestContext& ctx) {
+        clearHash();
+        evaluateRoot(ctx);
+        const int32_t q = ctx.currentPly->inCheck ? quiesceInCheck(ctx, 0, -MateScore, MateScore)
+                                                  : quiesce(ctx, 0, -MateScore, MateScore);
+        evaluateRoot(ctx);
+        return std::pair{q, search(ctx, 4 * 8, -MateScore, MateScore, false, PvNode)};
+    };
+    for (const Case& c : cases) {
+        auto ctx = contextFor(c.fen);
+        const auto withRule = scores(*ctx);
+        ctx->position.halfmoveClock = 0;
+        const auto without = scores(*ctx);
+        ASSERT_NE(without.first, 0) << c.fen;
+        EXPECT_EQ(withRule.first, c.drawn ? 0 : without.first) << c.fen << ": quiescence";
+        EXPECT_EQ(withRule.second, c.drawn ? 0 : without.second) << c.fen << ": main search";
+    }
 }
 
 TEST(Quiesce, PlyGuardReturnsStaticScore) {

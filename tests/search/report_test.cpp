@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <utility>
+#include <vector>
+
 #include "board/makemove.h"
 #include "core/clock.h"
 #include "search/tt.h"
@@ -100,6 +104,38 @@ TEST_F(InfoLine, VariationEndsAtARepetition) {
     EXPECT_EQ(principalVariation(pos, 12), " g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(variationAfter(pos, moves[0], 12), " g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(checkConsistency(pos), "");
+}
+
+// The fifty-move rule ends a line as a repetition does: with the move that
+// ran the clock out, unless that move gave mate.
+TEST_F(InfoLine, VariationEndsAtTheFiftyMoveRule) {
+    struct Case {
+        const char* fen;
+        const char* moves;
+        const char* variation;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 97 120", "a1a7 e8d8 e1d2 d8e8 d2d3", " a1a7 e8d8 e1d2"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 99 120", "a1a8 e8d7 a8a7 d7d6", " a1a8"},  // a check, not a mate
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 120", "a1a7 e8d8 e1d2 d8e8 d2d3", " a1a7 e8d8 e1d2 d8e8 d2d3"},
+    };
+    for (const Case& c : cases) {
+        clearHash();
+        Position& pos = ctx->position;
+        ASSERT_TRUE(parseFen(pos, c.fen).ok);
+        std::istringstream words(c.moves);
+        std::vector<std::pair<Move, UndoRecord>> played;
+        for (std::string text; words >> text;) {
+            const Move m = textToMove(pos, text);
+            ASSERT_NE(m, NoMove) << text;
+            storeAged(pos.hashKey, 0, m, 5, Exact, 1);
+            played.emplace_back(m, UndoRecord{});
+            makeMove(pos, m, played.back().second);
+        }
+        for (auto it = played.rbegin(); it != played.rend(); ++it) unmakeMove(pos, it->first, it->second);
+        EXPECT_EQ(principalVariation(pos, 12), c.variation) << c.fen;
+        EXPECT_EQ(variationAfter(pos, played[0].first, 12), c.variation) << c.fen;
+    }
 }
 
 TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {

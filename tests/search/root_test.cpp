@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <sstream>
 
 #include "board/makemove.h"
 #include "movegen/attacks.h"
@@ -74,6 +75,55 @@ TEST_F(RootSearch, FindsShortestMate) {
             unmakeMove(pos, replies[i], replyUndo);
         }
         unmakeMove(pos, out.move, undo);
+    }
+}
+
+// A position 100 plies after the last capture or pawn move is a draw unless
+// the move that got there gave mate. Every line of the search says so in its
+// score, and no variation plays on past such a draw (match managers check).
+TEST_F(RootSearch, FiftyMoveRule) {
+    struct Case {
+        const char* fen;
+        const char* score;  // "" : anything but a draw
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 120", ""},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 97 120", "cp 0"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 98 120", "cp 0"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 99 120", "cp 0"},  // Ra8+ checks, but the king has a move
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 100 120", "cp 0"},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 101 120", "cp 0"},
+        {"8/8/8/4k3/8/8/8/4KQ2 w - - 98 100", "cp 0"},
+        {"7k/8/6K1/8/8/8/8/5Q2 w - - 99 120", "mate 1"},   // the mate is the hundredth ply
+        {"7k/8/6K1/8/8/8/8/5Q2 w - - 120 120", "mate 1"},  // and so past it
+        {"k7/8/2K5/8/8/8/8/1R6 w - - 97 120", "mate 2"},   // Kc7 Ka7 Ra1#, the last on ply 100
+        {"k7/8/2K5/8/8/8/8/1R6 w - - 98 120", "cp 0"},     // the same mate comes a ply too late
+    };
+    for (const Case& c : cases) {
+        auto ctx = contextFor(c.fen);
+        ctx->searchLimits.maxDepth = 10;
+        const testing::SearchOutput out = searchWithInfo(*ctx);
+        ASSERT_FALSE(out.infoLines.empty()) << c.fen;
+        const std::string score = infoField(out.infoLines.back(), "score");
+        if (*c.score == '\0') {
+            EXPECT_NE(score, "cp 0") << c.fen;
+        } else {
+            EXPECT_EQ(score, c.score) << c.fen;
+        }
+        for (const std::string& line : out.infoLines) {
+            Position pos = ctx->position;
+            std::istringstream words(line.substr(line.find(" pv ") + 4));
+            bool over = false;
+            for (std::string text; words >> text;) {
+                EXPECT_FALSE(over) << c.fen << ": the line plays on after a fifty-move draw: " << line;
+                const Move m = textToMove(pos, text);
+                ASSERT_NE(m, NoMove) << c.fen << ": " << line;
+                UndoRecord undo;
+                makeMove(pos, m, undo);
+                Move replies[MaxMoves];
+                over = pos.halfmoveClock >= 100 && generateLegalMoves(pos, replies) > 0;
+            }
+        }
     }
 }
 

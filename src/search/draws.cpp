@@ -1,0 +1,15 @@
+#include "search/draws.h"
+
+#include "eval/evaluate.h"
+#include "movegen/attacks.h"
+
+namespace quendrel {
+
+bool isDeadDraw(Position& pos) {
+    if (drawnByMaterial(pos) || isRepeated(pos, pos.hashKey)) return true;
+    const bool inCheck = isInCheck(pos, pos.sideToMove);
+    if (drawnByFiftyMoves(pos, inCheck)) return true;
+    return !inCheck && !hasLegalMove(pos);
+}
+
+}  // namespace quendrel
