@@ -50,6 +50,17 @@ int32_t followTable(Position& pos, int32_t count, Move* out) {
     return written;
 }
 
+// Whether the line, played from the position, ends where no play can win:
+// then a draw score is no estimate but what the search has shown.
+bool endsInDeadDraw(Position& pos, const Move* line, int32_t n) {
+    if (n == 0) return isDeadDraw(pos);
+    UndoRecord undo;
+    if (!makeMove(pos, line[0], undo)) return false;
+    const bool drawn = endsInDeadDraw(pos, line + 1, n - 1);
+    unmakeMove(pos, line[0], undo);
+    return drawn;
+}
+
 std::string movesText(const Move* moves, int32_t n) {
     std::string out;
     for (int32_t i = 0; i < n; ++i) {
@@ -82,6 +93,7 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
     char multiPv[32] = "";
     if (tag.multiPv > 0) std::snprintf(multiPv, sizeof multiPv, " multipv %d", tag.multiPv);
+    // The line first: it decides whether a draw score is a certain draw.
     Move read[MaxVariationMoves];
     const Move* line = tag.pv;
     int32_t length = tag.pvLength;
@@ -93,7 +105,8 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     }
     char wdl[48] = "";
     if (ctx.limits->showWdl) {
-        const WinDrawLoss odds = winDrawLoss(v, materialCount(ctx.position));
+        const bool certainDraw = v == 0 && tag.bound == Exact && endsInDeadDraw(ctx.position, line, length);
+        const WinDrawLoss odds = certainDraw ? CertainDraw : winDrawLoss(v, materialCount(ctx.position));
         std::snprintf(wdl, sizeof wdl, " wdl %d %d %d", odds.win, odds.draw, odds.loss);
     }
     const char* bound = tag.bound == LowerBound ? " lowerbound" : (tag.bound == UpperBound ? " upperbound" : "");

@@ -15,6 +15,10 @@ struct WinDrawLoss {
     int32_t win = 0, draw = 0, loss = 0;  // per mille, summing to 1000
 };
 
+// A draw no play can change (stalemate, a draw by rule, too little material
+// to mate) is no matter of odds: the reports give it this.
+constexpr WinDrawLoss CertainDraw{0, 1000, 0};
+
 // Material on the board, both sides, counted 1, 3, 3, 5, 9 per pawn,
 // knight, bishop, rook and queen.
 int32_t materialCount(const Position& pos);

@@ -9,6 +9,7 @@
 #include "board/makemove.h"
 #include "core/clock.h"
 #include "search/tt.h"
+#include "search/wdl.h"
 #include "search/aged_store.h"
 #include "search_test_util.h"
 #include "board/movetext.h"
@@ -135,6 +136,60 @@ TEST_F(InfoLine, VariationEndsAtTheFiftyMoveRule) {
         for (auto it = played.rbegin(); it != played.rend(); ++it) unmakeMove(pos, it->first, it->second);
         EXPECT_EQ(principalVariation(pos, 12), c.variation) << c.fen;
         EXPECT_EQ(variationAfter(pos, played[0].first, 12), c.variation) << c.fen;
+    }
+}
+
+// A draw score whose line ends where no play can win (stalemate, a
+// repetition, the fifty-move rule, too little material to mate) is a
+// certain draw; any other score, a bound, or a line that ends elsewhere
+// gets the odds of the fitted curve.
+TEST_F(InfoLine, DeadDrawsAreCertainDraws) {
+    struct Case {
+        const char* fen;
+        const char* moves;
+        int32_t score;
+        uint8_t bound;
+        bool certain;
+    };
+    const Case cases[] = {
+        {"8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", "", 0, Exact, true},  // stalemate
+        {"8/8/8/4k3/8/8/8/4K3 w - - 0 1", "", 0, Exact, true},    // kings alone
+        {"8/8/8/4k3/8/8/8/4KB2 w - - 0 1", "f1e2 e5d4", 0, Exact, true},
+        {"8/8/8/4k3/8/8/8/4KB2 w - - 0 1", "f1e2 e5d4", 0, LowerBound, false},
+        {"8/8/8/3rk3/8/8/8/3RK3 w - - 0 1", "d1d5 e5d5", 0, Exact, true},  // the exchange leaves kings alone
+        {"8/8/8/3rk3/8/8/8/3RK3 w - - 0 1", "e1e2", 0, Exact, false},
+        {StartFen, "g1f3 g8f6 f3g1 f6g8", 0, Exact, true},  // back to the start
+        {StartFen, "g1f3 g8f6 f3g1 f6g8", 0, UpperBound, false},
+        {StartFen, "g1f3 g8f6 f3g1 f6g8", 20, Exact, false},
+        {StartFen, "g1f3 g8f6 f3g1", 0, Exact, false},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 98 120", "a1a7 e8d8", 0, Exact, true},  // the fifty-move rule
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 97 120", "a1a7 e8d8", 0, Exact, false},
+    };
+    ctx->searchLimits.showWdl = true;
+    for (const Case& c : cases) {
+        Position& pos = ctx->position;
+        ASSERT_TRUE(parseFen(pos, c.fen).ok);
+        const uint64_t rootKey = pos.hashKey;
+        Move line[8];
+        int32_t n = 0;
+        std::vector<UndoRecord> undo(8);
+        std::istringstream words(c.moves);
+        for (std::string text; words >> text; ++n) {
+            line[n] = textToMove(pos, text);
+            ASSERT_NE(line[n], NoMove) << text;
+            makeMove(pos, line[n], undo[n]);
+        }
+        const int32_t material = materialCount(pos);
+        for (int32_t i = n - 1; i >= 0; --i) unmakeMove(pos, line[i], undo[i]);
+        const WinDrawLoss model = winDrawLoss(c.score, material);
+        ASSERT_NE(model.draw, 1000);
+        const std::string odds = c.certain ? "0 1000 0"
+                                           : std::to_string(model.win) + " " + std::to_string(model.draw) + " " +
+                                                 std::to_string(model.loss);
+        const std::string text = infoLine(*ctx, 10, c.score, 4, {c.bound, 0, NoMove, line, n});
+        EXPECT_NE(text.find(" wdl " + odds + " "), std::string::npos) << c.fen << " " << c.moves << ": " << text;
+        EXPECT_EQ(pos.hashKey, rootKey);
+        EXPECT_EQ(checkConsistency(pos), "");
     }
 }
 

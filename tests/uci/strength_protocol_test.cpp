@@ -208,8 +208,10 @@ TEST_F(Levels, WdlOnlyWhenAskedAndOnEveryScore) {
     }
 }
 
-// A mate to give is a certain win, a mate suffered a certain loss; a queen
-// more wins more often than a queen less.
+// A mate to give is a certain win, a mate suffered a certain loss, and a
+// draw no play can change (stalemate, kings alone, the fifty-move rule,
+// here run out by the moves of "position") a certain draw; a queen more
+// wins more often than a queen less.
 TEST_F(Levels, WdlFollowsTheScore) {
     set("UCI_ShowWDL", "true");
     struct Case {
@@ -219,6 +221,9 @@ TEST_F(Levels, WdlFollowsTheScore) {
     const Case cases[] = {
         {std::string("position startpos moves ") + ScholarMoves, "wdl 1000 0 0"},
         {std::string("position startpos moves ") + ScholarMoves + " " + ScholarMate, "wdl 0 0 1000"},
+        {"position fen 8/8/8/8/8/3k4/3p4/3K4 w - - 0 1", "wdl 0 1000 0"},
+        {"position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1", "wdl 0 1000 0"},
+        {"position fen 4k3/8/8/8/8/8/8/R3K3 w - - 96 120 moves e1d2 e8d8", "wdl 0 1000 0"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> seen;
