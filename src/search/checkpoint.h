@@ -9,6 +9,7 @@
 // next node once another thread has ended the search.
 
 #include "search/context.h"
+#include "search/threads.h"
 
 namespace quendrel {
 
@@ -23,9 +24,11 @@ bool stopAtCheckpointSlow(EngineContext& ctx);
 // Called with a node counter before it counts the current node. True when
 // the search has to stop (ctx.searching is then 0).
 inline bool stopAtCheckpoint(EngineContext& ctx, uint64_t nodeCounter) {
-    if (ctx.searchNodes + ctx.quiesceNodes >= ctx.nodeBudget.load()) {
-        ctx.searching = 0;
-        return true;
+    if (const uint64_t budget = ctx.nodeBudget.load(); ctx.searchNodes + ctx.quiesceNodes >= budget) {
+        if (!ctx.sharesNodeLimit || !extendNodeBudget(ctx, budget)) {
+            ctx.searching = 0;
+            return true;
+        }
     }
     if ((nodeCounter & ctx.checkpointMask) != ctx.checkpointMask) return false;
     return stopAtCheckpointSlow(ctx);

@@ -58,14 +58,18 @@ struct EngineContext {
     PawnTable pawns;  // kept from search to search, like the positions it caches
 
     // The search being served: its limits, this thread's clock (only the
-    // main thread's limits anything) and its share of "go nodes", the
-    // total of main and quiescence nodes it may visit. The budget is tested
-    // at every node, so it is also how a parallel search is stopped: the
-    // thread that ends it takes every other thread's budget away (atomic,
-    // since another thread writes it; a relaxed load is a plain load).
+    // main thread's limits anything) and its node budget, the total of main
+    // and quiescence nodes it may visit. The budget is tested at every node,
+    // so it is also how a parallel search is stopped: the thread that ends
+    // it takes every other thread's budget away (atomic, since another
+    // thread writes it; a relaxed load is a plain load). Alone, a thread's
+    // budget is "go nodes" itself; in a parallel search under "go nodes"
+    // (sharesNodeLimit) it is the end of the part of the limit the thread
+    // has taken from the threads' common pool, and reaching it takes more.
     const SearchLimits* limits = &NoLimits;
     TimeManager time;
     RelaxedAtomic<uint64_t> nodeBudget = NoNodeLimit;
+    bool sharesNodeLimit = false;
 
     // Progress reports while an iteration runs long.
     int64_t lastReportMs = 0;

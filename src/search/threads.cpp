@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,14 @@ enum class Job : int32_t { Search, ClearTable, Leave };
 constexpr int LowestPriority = 19;  // the highest nice value
 #endif
 
+// "go nodes" in a parallel search: the largest part of the limit a thread
+// takes at a time. Small enough that the parts the threads hold when the
+// pool runs dry are searched soon; large enough that taking one is rare.
+constexpr int64_t MaxNodePart = 1024;
+// How often the main thread, its part spent, looks at the helpers and the
+// input while they spend theirs.
+constexpr auto NodeWaitInterval = std::chrono::milliseconds(1);
+
 struct Helper {
     std::unique_ptr<EngineContext> ctx;  // made by the helper's own thread
     std::atomic<uint64_t> nodes{0};
@@ -68,6 +77,8 @@ struct Pool {
     std::atomic<int32_t> working{0};      // helpers not done with the job (or not yet started)
     std::atomic<int64_t> deadlineUs{INT64_MAX};  // the main thread's time budget runs out here
     std::atomic<bool> helpersStopped{false};
+    std::atomic<int64_t> nodesLeft{0};  // "go nodes": the part of the limit no thread has taken yet
+    int32_t searchThreads = 1;          // threads in the search under way
     int32_t refusedWanted = 0;  // the count whose shortfall was last reported
 
     ~Pool();
@@ -131,13 +142,34 @@ void stopHelpers() {
     for (const auto& h : pool.helpers) h->ctx->nodeBudget.store(0);
 }
 
+// "go nodes": a part of what is left of the limit for one thread, 0 when
+// nothing is left. The part shrinks with the pool, so that near the end
+// the threads' parts are small and none holds much that the others wait on.
+uint64_t takeNodes() {
+    int64_t left = pool.nodesLeft.load(std::memory_order_relaxed);
+    int64_t part;
+    do {
+        if (left <= 0) return 0;
+        part = std::clamp<int64_t>(left / pool.searchThreads, 1, MaxNodePart);
+    } while (!pool.nodesLeft.compare_exchange_weak(left, left - part, std::memory_order_relaxed));
+    return static_cast<uint64_t>(part);
+}
+
+void giveBackNodes(uint64_t nodes) { pool.nodesLeft.fetch_add(static_cast<int64_t>(nodes), std::memory_order_relaxed); }
+
 void runSearch(Helper& h) {
     EngineContext& ctx = *h.ctx;
     ctx.helperIndex = h.index;
     ctx.position = pool.root;
     ctx.limits = pool.limits;
     findBestMove(ctx);
-    h.nodes.store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
+    const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
+    // A helper that ended before its part of "go nodes" was spent (by its
+    // own depth limit, say) leaves the rest to the others; a stopped one
+    // has a budget of 0.
+    const uint64_t budget = ctx.nodeBudget.load();
+    if (ctx.sharesNodeLimit && budget > nodes) giveBackNodes(budget - nodes);
+    h.nodes.store(nodes, std::memory_order_relaxed);
 }
 
 // The processors this process may run on (only Linux asks, to lower the
@@ -297,10 +329,17 @@ Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
     const int32_t threads = ctx.limits->level.limited ? 1 : prepareThreads(wantedThreads);
     startSearchAge();
     const uint64_t limit = ctx.limits->nodes;
-    const auto count = static_cast<uint64_t>(threads);
-    const uint64_t share = limit == NoNodeLimit ? NoNodeLimit : limit / count;
-    ctx.nodeBudget.store(limit == NoNodeLimit ? limit : limit - share * (count - 1));
+    ctx.nodeBudget.store(limit);
     if (threads == 1) return findBestMove(ctx);
+
+    // Every thread starts with a part of "go nodes" and takes more as it
+    // goes (see extendNodeBudget).
+    const bool sharedLimit = limit != NoNodeLimit;
+    pool.searchThreads = threads;
+    pool.nodesLeft.store(sharedLimit ? static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX)) : 0,
+                         std::memory_order_relaxed);
+    ctx.sharesNodeLimit = sharedLimit;
+    if (sharedLimit) ctx.nodeBudget.store(takeNodes());
 
     pool.root = ctx.position;
     pool.limits = ctx.limits;
@@ -312,7 +351,8 @@ Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
     pool.deadlineUs.store(budgetEndUs(clock), std::memory_order_relaxed);
     pool.helpersStopped.store(false, std::memory_order_relaxed);
     for (const auto& h : pool.helpers) {
-        h->ctx->nodeBudget.store(share);
+        h->ctx->sharesNodeLimit = sharedLimit;
+        h->ctx->nodeBudget.store(sharedLimit ? takeNodes() : NoNodeLimit);
         h->nodes.store(0, std::memory_order_relaxed);
     }
     startJob(Job::Search);
@@ -323,8 +363,34 @@ Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
     stopHelpers();
     waitForHelpers();
     ctx.leadsHelpers = false;
+    ctx.sharesNodeLimit = false;
     ctx.checkpointMask = DefaultCheckpointMask;
     return best;
+}
+
+bool extendNodeBudget(EngineContext& ctx, uint64_t budget) {
+    // A budget of 0 is a stop (stopHelpers), never the end of a part.
+    if (budget == 0) return false;
+    for (;;) {
+        if (const uint64_t part = takeNodes(); part > 0) {
+            // The budget moves on only if no other thread has stopped this
+            // one meanwhile; a stopped thread gives the part back.
+            uint64_t expected = budget;
+            if (ctx.nodeBudget.value.compare_exchange_strong(expected, budget + part, std::memory_order_relaxed)) {
+                return true;
+            }
+            giveBackNodes(part);
+            return false;
+        }
+        if (ctx.helperIndex != 0) return false;
+        // The main thread answers once every helper has spent its part: a
+        // helper done early gives its rest back, which the main thread then
+        // searches itself. Input and the clock are read meanwhile.
+        if (pool.working.load(std::memory_order_acquire) == 0) return false;
+        if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
+        if (!ctx.searching || budgetSpent(ctx.time)) return false;
+        std::this_thread::sleep_for(NodeWaitInterval);
+    }
 }
 
 void checkpointInParallel(EngineContext& ctx) {

@@ -42,10 +42,20 @@ int32_t prepareThreads(int32_t wanted);
 // to, with the helpers of `threads` (the Threads option) searching alongside
 // until it returns. With one thread, or below full strength (a level is
 // one thread's search), it is findBestMove itself. The table's
-// age moves on once, before any thread starts. "go nodes" is shared out:
-// each thread may visit its share of the limit, so all of them together
-// never exceed it.
+// age moves on once, before any thread starts. "go nodes" counts every
+// thread's nodes: see extendNodeBudget.
 Move searchWithThreads(EngineContext& ctx, int32_t threads);
+
+// "go nodes" in a parallel search. The limit is a common pool from which
+// each thread takes a part at a time (a smaller one as the pool runs low)
+// and searches it before it takes more, so together they search exactly
+// the limit, whatever the number of threads, unless the search ends
+// otherwise; a helper that ends before its part is spent gives the rest
+// back. Called by a thread whose nodes have reached `budget`, the end of
+// its part: true with a new part taken. With the pool empty a helper ends;
+// the main thread, which answers, waits (reading input) until every helper
+// has spent its part, then ends.
+bool extendNodeBudget(EngineContext& ctx, uint64_t budget);
 
 // Nodes of the context and, while it leads a parallel search, of every
 // helper as last published (at most one checkpoint interval behind).

@@ -38,24 +38,29 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
     EXPECT_EQ(total, BenchSignature);
 }
 
-// Each thread may visit its share of the limit; the main thread, which has
-// no reason to end sooner here, visits exactly its own. (On a small busy
-// machine the helpers may not get a processor before it is done.)
-TEST(ThreadedSearch, NodeLimitIsSharedOut) {
+// "go nodes" counts the nodes of every thread: together they search the
+// limit, however many threads there are (here more than the machine has
+// processors too), and however little of it the main thread gets to search
+// itself. One thread searches exactly the limit, as it always has.
+TEST(ThreadedSearch, NodeLimitIsTheTotalOfEveryThread) {
     testing::prepareEngine();
-    constexpr uint64_t Limit = 50000;
-    for (const int32_t threads : ThreadCounts) {
+    struct Case {
+        uint64_t limit;
+        int32_t threads;
+    };
+    const Case cases[] = {{50000, 1}, {50000, 2}, {50000, 4}, {50000, 8}, {200000, 32}, {50, 8}, {5, 32}};
+    for (const Case& c : cases) {
         clearHash();
         auto ctx = contextFor(StartFen);
-        ctx->searchLimits.nodes = Limit;
-        const Move m = searchWithThreads(*ctx, threads);
+        ctx->searchLimits.nodes = c.limit;
+        const Move m = searchWithThreads(*ctx, c.threads);
         EXPECT_TRUE(testing::isLegalMove(ctx->position, m));
-        const uint64_t share = Limit / static_cast<uint64_t>(threads);
         const uint64_t mainNodes = ctx->searchNodes + ctx->quiesceNodes;
-        EXPECT_EQ(mainNodes, Limit - share * static_cast<uint64_t>(threads - 1)) << threads;
-        EXPECT_LE(mainNodes + helperNodes(), Limit) << threads;
-        EXPECT_EQ(ctx->searchLimits.nodes, Limit) << "the limits are not changed by the search";
+        const uint64_t total = mainNodes + (c.threads > 1 ? helperNodes() : 0);
+        EXPECT_EQ(total, c.limit) << c.threads << " threads";
+        EXPECT_EQ(ctx->searchLimits.nodes, c.limit) << "the limits are not changed by the search";
     }
+    EXPECT_EQ(prepareThreads(1), 1);
 }
 
 TEST(ThreadedSearch, EveryThreadClearsItsShareOfTheTable) {
