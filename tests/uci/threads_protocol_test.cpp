@@ -74,8 +74,8 @@ TEST_F(ThreadedProtocol, StopIsreadyAndQuitDuringASearch) {
     expectCleanExit(PromptMs);
 }
 
-// The limit counts the nodes of every thread: the last line's total never
-// passes it.
+// The limit counts the nodes of every thread: together they search it, and
+// the last line's total is exactly the limit.
 TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
     constexpr uint64_t Limit = 30000;
     for (const int32_t threads : ThreadCounts) {
@@ -87,8 +87,7 @@ TEST_F(ThreadedProtocol, NodeLimitCountsEveryThread) {
         uint64_t lastNodes = 0;
         for (const std::string& line : seen)
             if (!field(line, "nodes").empty()) lastNodes = std::stoull(field(line, "nodes"));
-        EXPECT_GT(lastNodes, 0u) << threads;
-        EXPECT_LE(lastNodes, Limit) << threads;
+        EXPECT_EQ(lastNodes, Limit) << threads;
         EXPECT_TRUE(legalAfter("", {"d2d4"}, field(seen.back(), "bestmove"))) << seen.back();
     }
 }
