@@ -17,6 +17,8 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 #if defined(__EMSCRIPTEN_PTHREADS__)
@@ -45,6 +47,13 @@ enum class Job : int32_t { Search, ClearTable, Leave };
 constexpr int LowestPriority = 19;  // the highest nice value
 #endif
 
+#if defined(_WIN32)
+// Windows: the helpers beyond the processors search in turns, this many at
+// a time, each for about this long before it lets the next one in.
+constexpr LONG TurnSeats = 1;
+constexpr int64_t TurnUs = 10000;
+#endif
+
 // "go nodes" in a parallel search: the largest part of the limit a thread
 // takes at a time. Small enough that the parts the threads hold when the
 // pool runs dry are searched soon; large enough that taking one is rare.
@@ -58,6 +67,11 @@ struct Helper {
     std::atomic<uint64_t> nodes{0};
     int32_t index = 0;  // from 1; the main thread renumbers idle helpers
     std::thread thread;
+    // Windows: a helper beyond the processors searches in turns (see
+    // takeSeat), and these are its own thread's.
+    bool takesTurns = false;
+    bool holdsSeat = false;
+    int64_t turnStartUs = 0;
 };
 
 // The helpers and their hand-over. The main thread writes the job and the
@@ -84,63 +98,163 @@ struct Pool {
     ~Pool();
 };
 
-// Sleeping until an atomic counter moves on. Linux's futex behind
-// std::atomic's wait never misses a wake-up; the waiter tables that stand in
-// for it elsewhere (MinGW's libstdc++ among them) can lose one that races
-// with a thread about to wait, which leaves the main thread waiting for
-// helpers that are done. There a mutex and a condition variable carry the
-// wake-up instead, the value re-read under the lock. (Defined before the
-// pool, so that they outlive it: its destructor ends the helpers.)
-#if defined(__linux__)
+// Sleeping until a counter moves on: the helpers until the job counter
+// (pool.generation) passes the job they did, the main thread until the
+// count of helpers at work (pool.working) reaches 0. Linux's futex behind
+// std::atomic's wait never misses a wake-up; the waiter tables that stand
+// in for it elsewhere (MinGW's libstdc++ among them) can lose one that
+// races with a thread about to wait, which leaves the main thread waiting
+// for helpers that are done. On Windows the wake-ups go through events: a
+// job is announced on one of two manual-reset events, by parity of its
+// number, the other reset first for the job after it (so one call wakes
+// every helper, and under wine one trip to the wine server does, where the
+// C runtime's condition variable makes one for every helper woken); the
+// last helper to finish sets an auto-reset event the main thread waits on.
+// Elsewhere a mutex and a condition variable for each counter carry the
+// wake-up, the value re-read under the lock. (Defined before the pool, so
+// that they outlive it: its destructor ends the helpers.)
+#if defined(_WIN32)
+struct WakeEvents {
+    HANDLE job[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE seats = CreateSemaphoreW(nullptr, TurnSeats, TurnSeats, nullptr);  // see takeSeat
+    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);             // set by stopHelpers
+};
+WakeEvents wakeEvents;
+#elif !defined(__linux__)
+struct WakeChannel {
+    std::mutex lock;
+    std::condition_variable changed;
+};
+WakeChannel jobChannel;   // pool.generation
+WakeChannel doneChannel;  // pool.working
+
 template <typename T>
-void waitWhile(const std::atomic<T>& value, T old) {
-    value.wait(old, std::memory_order_acquire);
+void waitWhile(const std::atomic<T>& value, T old, WakeChannel& channel) {
+    std::unique_lock lock(channel.lock);
+    channel.changed.wait(lock, [&] { return value.load(std::memory_order_acquire) != old; });
 }
-template <typename T>
-void wakeWaiters(std::atomic<T>& value) {
-    value.notify_all();
-}
-#else
-std::mutex wakeMutex;
-std::condition_variable wakeUp;
-template <typename T>
-void waitWhile(const std::atomic<T>& value, T old) {
-    std::unique_lock lock(wakeMutex);
-    wakeUp.wait(lock, [&] { return value.load(std::memory_order_acquire) != old; });
-}
-template <typename T>
-void wakeWaiters(std::atomic<T>&) {
+void wakeWaiters(WakeChannel& channel) {
     // Taking the lock orders the change before any waiter's next look.
-    { std::lock_guard lock(wakeMutex); }
-    wakeUp.notify_all();
+    { std::lock_guard lock(channel.lock); }
+    channel.changed.notify_all();
 }
 #endif
 
 Pool pool;
 
+// A helper: until a job after job `seen` is handed out. Returns its number.
+uint32_t waitForJob(uint32_t seen) {
+    uint32_t now;
+    while ((now = pool.generation.load(std::memory_order_acquire)) == seen) {
+#if defined(__linux__)
+        pool.generation.wait(seen, std::memory_order_acquire);
+#elif defined(_WIN32)
+        WaitForSingleObject(wakeEvents.job[(seen + 1) & 1], INFINITE);
+#else
+        waitWhile(pool.generation, seen, jobChannel);
+#endif
+    }
+    return now;
+}
+
+// Hands the next job to every helper: they wake at once.
+void announceJob() {
+#if defined(_WIN32)
+    const uint32_t next = pool.generation.load(std::memory_order_relaxed) + 1;
+    ResetEvent(wakeEvents.job[(next + 1) & 1]);
+    pool.generation.fetch_add(1, std::memory_order_release);
+    SetEvent(wakeEvents.job[next & 1]);
+#else
+    pool.generation.fetch_add(1, std::memory_order_release);
+#if defined(__linux__)
+    pool.generation.notify_all();
+#else
+    wakeWaiters(jobChannel);
+#endif
+#endif
+}
+
 void finishJob() {
-    if (pool.working.fetch_sub(1, std::memory_order_acq_rel) == 1) wakeWaiters(pool.working);
+    if (pool.working.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+#if defined(__linux__)
+    pool.working.notify_all();
+#elif defined(_WIN32)
+    SetEvent(wakeEvents.done);
+#else
+    wakeWaiters(doneChannel);
+#endif
 }
 
 void waitForHelpers() {
     for (int32_t left; (left = pool.working.load(std::memory_order_acquire)) != 0;) {
-        waitWhile(pool.working, left);
+#if defined(__linux__)
+        pool.working.wait(left, std::memory_order_acquire);
+#elif defined(_WIN32)
+        // A set left over from a job the main thread did not wait for only
+        // sends it round the loop once more.
+        WaitForSingleObject(wakeEvents.done, INFINITE);
+#else
+        waitWhile(pool.working, left, doneChannel);
+#endif
     }
 }
 
-// Hands the job to every helper: they wake at once.
+// Hands the job to every helper.
 void startJob(Job job) {
     pool.job = job;
     pool.working.store(static_cast<int32_t>(pool.helpers.size()), std::memory_order_relaxed);
-    pool.generation.fetch_add(1, std::memory_order_release);
-    wakeWaiters(pool.generation);
+    announceJob();
 }
 
 // Any thread, during a search job: every helper stops at its next node.
 void stopHelpers() {
     if (pool.helpersStopped.exchange(true, std::memory_order_relaxed)) return;
     for (const auto& h : pool.helpers) h->ctx->nodeBudget.store(0);
+#if defined(_WIN32)
+    SetEvent(wakeEvents.stopped);  // the helpers waiting for their turn go too
+#endif
 }
+
+// Taking turns (Windows). Wine gives every thread the same priority
+// whatever the engine asks for (unless the host lets it raise priorities),
+// so a thousand helpers would leave the main thread, which reads "stop"
+// and keeps the clock, one turn on a processor in hundreds of
+// milliseconds. So the helpers beyond the processors search only while
+// they hold one of TurnSeats seats, and wait, asleep, for one otherwise:
+// the main thread then shares the processors with few others. On Windows
+// itself they run at idle priority besides. A stopped search lets every
+// waiting helper go.
+void takeSeat(Helper& h) {
+#if defined(_WIN32)
+    if (!h.takesTurns) return;
+    const HANDLE either[2] = {wakeEvents.seats, wakeEvents.stopped};
+    h.holdsSeat = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
+    h.turnStartUs = nowUs();
+#else
+    (void)h;
+#endif
+}
+
+void leaveSeat(Helper& h) {
+#if defined(_WIN32)
+    if (!h.holdsSeat) return;
+    h.holdsSeat = false;
+    ReleaseSemaphore(wakeEvents.seats, 1, nullptr);
+#else
+    (void)h;
+#endif
+}
+
+#if defined(_WIN32)
+// At a helper's checkpoint: a turn that has lasted long enough ends, and
+// the helper waits for its next one.
+void passTurn(Helper& h) {
+    if (!h.holdsSeat || nowUs() - h.turnStartUs < TurnUs) return;
+    leaveSeat(h);
+    takeSeat(h);
+}
+#endif
 
 // "go nodes": a part of what is left of the limit for one thread, 0 when
 // nothing is left. The part shrinks with the pool, so that near the end
@@ -162,7 +276,9 @@ void runSearch(Helper& h) {
     ctx.helperIndex = h.index;
     ctx.position = pool.root;
     ctx.limits = pool.limits;
+    takeSeat(h);
     findBestMove(ctx);
+    leaveSeat(h);
     const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
     // A helper that ended before its part of "go nodes" was spent (by its
     // own depth limit, say) leaves the rest to the others; a stopped one
@@ -172,12 +288,18 @@ void runSearch(Helper& h) {
     h.nodes.store(nodes, std::memory_order_relaxed);
 }
 
-// The processors this process may run on (only Linux asks, to lower the
-// priority of the helpers beyond them).
+// The processors this process may run on, to lower the priority of the
+// helpers beyond them.
 [[maybe_unused]] int32_t processorCount() {
 #if defined(__linux__)
     cpu_set_t allowed;
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+#elif defined(_WIN32)
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        return __builtin_popcountll(static_cast<unsigned long long>(process));
+    }
 #endif
     return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
 }
@@ -192,6 +314,11 @@ void yieldPriorityBeyondProcessors(int32_t index) {
     if (index < processorCount()) return;
     // Linux applies a priority per thread: this one only.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
+#elif defined(_WIN32)
+    if (index < processorCount()) return;
+    // Windows runs a thread of idle priority only on a processor that no
+    // thread of the normal priorities wants.
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
 #else
     (void)index;
 #endif
@@ -208,15 +335,14 @@ void helperMain(Helper* h, uint32_t seen) {
     } catch (const std::bad_alloc&) {
     }
     yieldPriorityBeyondProcessors(h->index);
+#if defined(_WIN32)
+    h->takesTurns = h->index >= processorCount();
+#endif
     const bool ready = h->ctx != nullptr;
     finishJob();
     if (!ready) return;
     for (;;) {
-        uint32_t now;
-        while ((now = pool.generation.load(std::memory_order_acquire)) == seen) {
-            waitWhile(pool.generation, seen);
-        }
-        seen = now;
+        seen = waitForJob(seen);
         switch (pool.job) {
             case Job::Search:
                 runSearch(*h);
@@ -246,7 +372,19 @@ void endHelpersAbove(size_t keep) {
     pool.helpers.resize(keep);
 }
 
-Pool::~Pool() { endHelpersAbove(0); }
+Pool::~Pool() {
+#if defined(_WIN32)
+    // At exit, with every helper asleep between jobs: the process's end
+    // ends their threads. Under wine, waking a thousand helpers to end and
+    // joining them one by one first takes most of a second.
+    for (auto& h : helpers) {
+        h->thread.detach();
+        (void)h.release();
+    }
+#else
+    endHelpersAbove(0);
+#endif
+}
 
 // Starts up to `count` more helpers and waits until each has its context;
 // those the system refused a thread or the memory are left out.
@@ -350,6 +488,9 @@ Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
     startTimer(clock, *ctx.limits, ctx.limits->startUs != 0 ? ctx.limits->startUs : nowUs());
     pool.deadlineUs.store(budgetEndUs(clock), std::memory_order_relaxed);
     pool.helpersStopped.store(false, std::memory_order_relaxed);
+#if defined(_WIN32)
+    ResetEvent(wakeEvents.stopped);
+#endif
     for (const auto& h : pool.helpers) {
         h->ctx->sharesNodeLimit = sharedLimit;
         h->ctx->nodeBudget.store(sharedLimit ? takeNodes() : NoNodeLimit);
@@ -400,6 +541,9 @@ void checkpointInParallel(EngineContext& ctx) {
             stopHelpers();
             ctx.searching = 0;
         }
+#if defined(_WIN32)
+        passTurn(*pool.helpers[static_cast<size_t>(ctx.helperIndex - 1)]);
+#endif
         return;
     }
     if (!ctx.searching) {
