@@ -215,14 +215,16 @@ Square possibleEnPassant(Square ep, Colour side, const int32_t (&board)[64]) {
 
 // The halfmove clock: a run of decimal digits. Larger values than any game
 // can need are read as MaxHalfmoveClock; from 100 on they all mean a game
-// the fifty-move rule has ended.
-std::string readHalfmoveClock(std::string_view field, int32_t& clock) {
-    clock = 0;
+// the fifty-move rule has ended. The counters were never checked before the
+// clock was kept, and tools write all sorts there ("-", "x"), so a field
+// that is not a number still loads, as a fresh clock.
+int32_t readHalfmoveClock(std::string_view field) {
+    int32_t clock = 0;
     for (const char c : field) {
-        if (c < '0' || c > '9') return "malformed halfmove clock \"" + std::string(field) + "\"";
+        if (c < '0' || c > '9') return 0;
         clock = std::min(clock * 10 + (c - '0'), MaxHalfmoveClock);
     }
-    return "";
+    return clock;
 }
 
 // KQkq for rights of the outermost rook on their side, the rook's file
@@ -294,10 +296,7 @@ FenResult parseFen(Position& pos, std::string_view fen, bool chess960) {
     if (!error.empty()) return {false, error};
     scratch.epSquare = possibleEnPassant(ep, scratch.sideToMove, scratch.board);
 
-    if (count > MinFields) {
-        error = readHalfmoveClock(fields[MinFields], scratch.halfmoveClock);
-        if (!error.empty()) return {false, error};
-    }
+    if (count > MinFields) scratch.halfmoveClock = readHalfmoveClock(fields[MinFields]);
 
     Square kingFrom[2];
     for (Colour c = White; c <= Black; ++c) {

@@ -76,7 +76,8 @@ TEST(Fen, FieldsAndTheirKeys) {
 }
 
 // The halfmove clock is read from the fifth field (0 when the counters are
-// missing; the move number is not read) and kept out of the keys.
+// missing or the field is no number; the move number is not read) and kept
+// out of the keys.
 TEST(Fen, HalfmoveClockIsReadAndKeptOutOfTheKey) {
     struct Case {
         const char* fen;
@@ -89,6 +90,11 @@ TEST(Fen, HalfmoveClockIsReadAndKeptOutOfTheKey) {
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 007 1", 7},
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 x", 0},  // the move number is not read
         {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 123456789012345678901234567890 1", MaxHalfmoveClock},
+        // Not a number: loaded as it always was, with a fresh clock.
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - x 1", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - -3 1", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 1.5 1", 0},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - - -", 0},
     };
     const Position other = loadFen(CastlingBlackFen);
     for (const Case& c : cases) {
@@ -169,9 +175,6 @@ TEST(Fen, MalformedTextIsRejectedAndChangesNothing) {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq E6 0 1",
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -- 0 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1",  // halfmove clock
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -3 1",
-        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 1.5 1",
     };
     const Position before = loadFen(KiwipeteFen);
     for (const char* fen : bad) {
@@ -203,7 +206,6 @@ TEST(Fen, MessagesNameTheFault) {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "side to move"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkx - 0 1", "castling"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e9 0 1", "en-passant"},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - -3 1", "halfmove clock \"-3\""},
     };
     for (const Case& c : cases) {
         Position pos{};
