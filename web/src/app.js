@@ -1,8 +1,9 @@
-// The page's controller. It owns the game tree and the current path; every
-// change goes through it, and redraw() then draws each view from the tree
-// and that path. Engine output is stored on the node whose position was
-// sent, so a view can only ever show the lines of the position on the board.
-import { DEFAULT_POSITION, Chess } from "./vendor/chess.js/chess.js";
+// The page's controller. It owns the game tree, the current path and the
+// mode; every change goes through it, and redraw() then draws each view from
+// the tree and that path. Engine output is stored on the node whose position
+// was sent (through the tree's setEval), so a view can only ever show the
+// lines of the position on the board. What is sent to the engine is
+// conductor.js's business; the views are views.js and eval-graph.js.
 import { Chessboard, COLOR, INPUT_EVENT_TYPE } from "./vendor/cm-chessboard/src/Chessboard.js";
 import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
 import { Arrows, ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
@@ -12,13 +13,16 @@ import {
 } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
 import { missingFeature, runBench } from "./engine.js";
 import { EngineSession } from "./session.js";
+import { Conductor } from "./conductor.js";
 import { EvalGraph } from "./eval-graph.js";
-import { GameClock, formatClock } from "./clock.js";
+import { GameClock, formatClock, clockTag } from "./clock.js";
 import * as T from "./tree.js";
-import { storeInfo, sortedLines, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
+import * as R from "./rules.js";
+import { withInfo, sortedLines, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
 import { checkFen } from "./fen.js";
-import { exportPgn, importPgn } from "./pgn.js";
-import { reviewGame, positionValue } from "./review.js";
+import { exportPgn, importPgn, listGames, NagText } from "./pgn.js";
+import { reviewMarks, summarise, positionValue, markOf } from "./review.js";
+import { acceptsDraw, naturalDelayMs, clocksAt, resultWords } from "./game.js";
 import { saveState, loadState } from "./storage.js";
 import { renderMoves, renderLines, renderEvalBar } from "./views.js";
 
@@ -39,6 +43,9 @@ const TimeControls = {
   "clock-10-5": { label: "clock 10 min + 5 s", baseMs: 600000, incMs: 5000 },
 };
 const CheckMarker = { class: "marker-check", slice: "markerSquare" };
+// The arrows of the engine lines, strongest first, and of the better move.
+const LineArrows = [ARROW_TYPE.info, ARROW_TYPE.secondary, ARROW_TYPE.secondary, ARROW_TYPE.secondary, ARROW_TYPE.secondary];
+const BetterArrow = ARROW_TYPE.success;
 
 // The board package draws its promotion choices from the centre of the
 // promotion square, half a square off its file; this one covers the file
@@ -65,23 +72,29 @@ const $ = (id) => document.getElementById(id);
 
 // ---- the state the controller owns ----
 
+// The mode, one at a time:
+//   board      Analyse without the engine
+//   analysing  Analyse, the engine following the position shown
+//   playing    a game against the engine, not finished
+//   over       a game against the engine that has ended (Play tab)
+//   reviewing  the engine judging every position of the main line
+const Modes = ["board", "analysing", "playing", "over", "reviewing"];
+const tabOf = (mode) => (mode === "playing" || mode === "over" ? "play" : "analyse");
+
 const ctrl = {
-  tree: T.createTree(DEFAULT_POSITION),
+  tree: T.createTree(R.StartFen),
   path: "",
   headers: {},
-  mode: "analyse",
-  settings: { colour: "w", control: "move-1", multiPv: 3, level: "full", reviewGo: "depth 12", orientation: "w" },
-  // Analyse: whether the engine follows the current position.
-  analysing: false,
-  analysisPath: null, // the path being analysed
-  // Play: the game's last position, where it was started, the moves made
-  // in it (a takeback removes only these) and its result when it ended
-  // other than on the board.
-  game: { path: "", start: "", made: new Set(), resultText: null },
-  thinking: null, // { path } while the engine searches for its move
+  mode: "board",
+  settings: { colour: "w", control: "move-1", multiPv: 3, level: "full", reviewGo: "depth 12", orientation: "w", showThinking: false },
+  // Play: the game's last position, where it was started, the moves made in
+  // it (a takeback removes only these), its result when it ended other than
+  // on the board ({ result, termination }), and while the engine searches,
+  // the path it searches and when it started.
+  game: { path: "", start: "", made: [], end: null },
+  thinking: null,
   clock: new GameClock(),
-  review: null, // { index, paths, go } while a review runs
-  reviewSummary: null,
+  review: null, // { index, paths, go, returnTo } while reviewing
   lastBench: null,
   uciokMs: null,
   uciokSinceNavigationMs: null,
@@ -92,18 +105,28 @@ let session = null;
 let board = null;
 let graph = null;
 let saveTimer = null;
+const conductor = new Conductor({ session: () => session, onMessage: (text) => say("engine", "The engine says: " + text, "problem") });
 
 const node = () => T.nodeAtPath(ctrl.tree, ctrl.path);
 const sideToMove = (n = node()) => n.fen.split(" ")[1];
+const gameNode = () => T.nodeAtPath(ctrl.tree, ctrl.game.path);
+const inGame = () => ctrl.mode === "playing" || ctrl.mode === "over";
 
-function showProblem(text) {
-  const box = $("problem");
-  box.textContent = text;
-  box.hidden = false;
+function setMode(mode) {
+  if (!Modes.includes(mode)) throw new Error("no mode " + mode);
+  ctrl.mode = mode;
 }
 
-function clearProblem() {
-  $("problem").hidden = true;
+// ---- messages: one status area per panel; a new message replaces the old ----
+
+const StatusAreas = { engine: "problem", play: "play-note", analyse: "analyse-note", review: "review-progress", pgn: "pgn-note",
+  fen: "fen-note" };
+
+function say(area, text, kind = "note") {
+  const box = $(StatusAreas[area]);
+  box.textContent = text || "";
+  box.dataset.kind = kind;
+  if (area === "engine") box.hidden = !text;
 }
 
 function setStatus(text, kind) {
@@ -134,19 +157,26 @@ function changed() {
 
 // The person plays move in the position shown.
 function personMoves(move) {
+  if (ctrl.mode === "playing" && !ctrl.clock.charge(ctrl.settings.colour)) {
+    lostOnTime(ctrl.settings.colour);
+    return;
+  }
   const path = T.addNode(ctrl.tree, ctrl.path, move);
   if (path === null) return;
-  if (ctrl.mode === "play") {
-    if (!ctrl.clock.charge(ctrl.settings.colour)) {
-      lostOnTime(ctrl.settings.colour);
-      return;
-    }
-    ctrl.clock.startTurn();
-    ctrl.game.made.add(path);
-    ctrl.game.path = path;
+  if (ctrl.mode === "playing") {
+    gameMoveMade(path, ctrl.settings.colour);
   }
   ctrl.path = path;
   changed();
+}
+
+// A move of the game was added at path by side: its clock is noted on it.
+function gameMoveMade(path, side) {
+  if (ctrl.clock.enabled) T.setClock(ctrl.tree, path, clockTag(ctrl.clock.left[side]));
+  if (!ctrl.game.made.includes(path)) ctrl.game.made.push(path);
+  ctrl.game.path = path;
+  ctrl.clock.startTurn();
+  if (T.gameEnd(ctrl.tree, path)) setMode("over");
 }
 
 // Plays the first moves of an engine line into the tree (a variation when
@@ -163,58 +193,46 @@ function playLine(pv) {
 
 // ---- the engine ----
 
-// Asks the engine for what the current state needs, and stops what it no
-// longer needs. Finished positions are never sent.
+// Asks the engine for what the mode needs, and stops what it no longer
+// needs. Finished positions are never sent.
 function think() {
-  if (!session || !session.ready || ctrl.review) return;
-  if (ctrl.mode === "analyse") {
-    if (!ctrl.analysing) return;
+  if (!conductor.ready || ctrl.mode === "reviewing") return;
+  if (ctrl.mode === "analysing") {
     if (T.gameEnd(ctrl.tree, ctrl.path)) {
-      if (session.searching) session.stop({ cancel: true });
-      ctrl.analysisPath = null;
+      conductor.stop();
       return;
     }
-    if (ctrl.analysisPath === ctrl.path && session.searching) return;
+    if (conductor.running("analyse", ctrl.path)) return;
     startAnalysis();
-  } else {
-    const g = ctrl.game;
-    if (ctrl.thinking || g.resultText || T.gameEnd(ctrl.tree, g.path)) return;
-    const n = T.nodeAtPath(ctrl.tree, g.path);
-    if (sideToMove(n) !== ctrl.settings.colour) engineMoves();
+  } else if (ctrl.mode === "playing") {
+    if (ctrl.thinking || T.gameEnd(ctrl.tree, ctrl.game.path)) return;
+    if (sideToMove(gameNode()) !== ctrl.settings.colour) engineMoves();
+  } else if (conductor.running("analyse")) {
+    conductor.stop();
   }
 }
 
 function startAnalysis() {
   const path = ctrl.path;
-  ctrl.analysisPath = path;
-  $("best-move").textContent = "";
   const multiPv = analysisLines();
-  if (session.option("MultiPV")) session.setOption("MultiPV", multiPv);
-  setStrength(false);
-  session.search({
-    position: T.positionCommand(ctrl.tree, path),
-    go: "infinite",
-    replace: true,
+  say("analyse", "");
+  conductor.start("analyse", ctrl.tree, path, "infinite", { MultiPV: multiPv, UCI_LimitStrength: "false", Threads: ctrl.settings.threads }, {
     onInfo: (info) => engineInfo(path, info, multiPv),
-    onMessage: (text) => showProblem("The engine says: " + text),
-  }).then(({ bestmove: word, cancelled }) => {
-    const n = T.nodeAtPath(ctrl.tree, path);
-    if (cancelled || !n || path !== ctrl.path) return;
-    const kind = bestMoveKind(word, n.fen);
-    if (kind === "move") $("best-move").textContent = "best: " + lineMoves(n.fen, [word])[0].san;
-    else if (kind === "illegal") showProblem("The engine answered " + word + ", which is not a legal move here.");
-  }, searchFailed);
+    onRefused: (error) => say("analyse", "The engine refused the search: " + error.message, "problem"),
+    onBestMove: (word) => {
+      const n = T.nodeAtPath(ctrl.tree, path);
+      if (!n || path !== ctrl.path) return;
+      const kind = bestMoveKind(word, n.fen);
+      if (kind === "move") say("analyse", "best: " + lineMoves(n.fen, [word])[0].san);
+      else if (kind === "illegal") say("analyse", "The engine answered " + word + ", which is not a legal move here.", "problem");
+    },
+  });
   renderButtons();
 }
 
-// A search the engine refused (or could not answer, when it failed: that
-// is reported by itself).
-function searchFailed(error) {
-  if (!session.failed) showProblem("The engine refused the search: " + error.message);
-}
-
 function engineInfo(path, info, multiPv) {
-  if (!T.updateAt(ctrl.tree, path, (n) => storeInfo(n, info, multiPv))) return;
+  const n = T.nodeAtPath(ctrl.tree, path);
+  if (!n || !T.setEval(ctrl.tree, path, withInfo(n, info, multiPv))) return;
   if (path === ctrl.path) redrawEngine();
   if (info.pv.length > 0) redrawGraph();
 }
@@ -224,12 +242,9 @@ function analysisLines() {
   return option ? Math.min(ctrl.settings.multiPv, option.max) : 1;
 }
 
-// The level of play, when the engine offers one.
-function setStrength(limited) {
-  if (!session.option("UCI_LimitStrength") || !session.option("UCI_Elo")) return;
-  const on = limited && ctrl.settings.level !== "full";
-  session.setOption("UCI_LimitStrength", on ? "true" : "false");
-  if (on) session.setOption("UCI_Elo", ctrl.settings.level);
+function strength() {
+  const limited = ctrl.settings.level !== "full" && session.option("UCI_Elo");
+  return limited ? { UCI_LimitStrength: "true", UCI_Elo: ctrl.settings.level } : { UCI_LimitStrength: "false" };
 }
 
 function engineMoves() {
@@ -237,81 +252,85 @@ function engineMoves() {
   const n = T.nodeAtPath(ctrl.tree, path);
   const side = sideToMove(n);
   const control = TimeControls[ctrl.settings.control];
-  ctrl.clock.startTurn();
   const go =
     control.moveMs !== undefined
       ? "movetime " + control.moveMs
-      : "wtime " + Math.round(remainingMs("w")) + " btime " + Math.round(remainingMs("b")) +
+      : "wtime " + Math.max(1, Math.round(remainingMs("w"))) + " btime " + Math.max(1, Math.round(remainingMs("b"))) +
         " winc " + control.incMs + " binc " + control.incMs;
-  if (session.option("MultiPV")) session.setOption("MultiPV", 1);
-  setStrength(true);
-  ctrl.thinking = { path };
-  session.search({
-    position: T.positionCommand(ctrl.tree, path),
-    go,
-    replace: true,
+  // A level answers no sooner than a person would on this clock; the search
+  // itself is the same.
+  const delay = ctrl.settings.level === "full" ? 0 : naturalDelayMs(control, control.moveMs ?? remainingMs(side));
+  const thinking = { path, startedAt: performance.now(), delay };
+  ctrl.thinking = thinking;
+  conductor.start("play", ctrl.tree, path, go, { MultiPV: 1, ...strength(), Threads: ctrl.settings.threads }, {
     onInfo: (info) => engineInfo(path, info, 1),
-    onMessage: (text) => showProblem("The engine says: " + text),
-  }).then(({ bestmove: word, cancelled }) => {
-    if (cancelled) return;
-    ctrl.thinking = null;
-    if (ctrl.mode !== "play" || ctrl.game.path !== path || ctrl.game.resultText) return;
-    if (!ctrl.clock.charge(side)) {
-      lostOnTime(side);
-      return;
-    }
-    const kind = bestMoveKind(word, n.fen);
-    if (kind !== "move") {
-      showProblem(kind === "none" ? "The engine found no move to play." :
-        "The engine answered " + word + ", which is not a legal move here.");
-      ctrl.game.resultText = "Game stopped: the engine gave no legal move";
+    onRefused: (error) => {
+      if (ctrl.thinking === thinking) ctrl.thinking = null;
+      say("play", "The engine refused the search: " + error.message, "problem");
       redraw();
-      return;
-    }
-    const next = T.addNode(ctrl.tree, path, word);
-    ctrl.game.made.add(next);
-    ctrl.game.path = next;
-    ctrl.clock.startTurn();
-    // The person may be looking at an earlier position: the board follows
-    // the game only when it showed the position the engine answered.
-    if (ctrl.path === path) ctrl.path = next;
-    changed();
-  }, searchFailed);
+    },
+    onBestMove: (word) => {
+      const wait = thinking.startedAt + thinking.delay - performance.now();
+      if (wait > 0) setTimeout(() => engineAnswers(thinking, word), wait);
+      else engineAnswers(thinking, word);
+    },
+  });
   redraw();
 }
 
-function stopEngine() {
-  if (session && session.searching) session.stop({ cancel: true });
+function engineAnswers(thinking, word) {
+  if (ctrl.thinking !== thinking) return;
   ctrl.thinking = null;
-  ctrl.analysisPath = null;
+  const path = thinking.path;
+  if (ctrl.mode !== "playing" || ctrl.game.path !== path) return;
+  const n = T.nodeAtPath(ctrl.tree, path);
+  const side = sideToMove(n);
+  if (!ctrl.clock.charge(side)) {
+    lostOnTime(side);
+    return;
+  }
+  const kind = bestMoveKind(word, n.fen);
+  if (kind !== "move") {
+    say("play", kind === "none" ? "The engine found no move to play." : "The engine answered " + word + ", which is not a legal move here.", "problem");
+    endGame({ result: "*", termination: "unterminated", text: "Game stopped: the engine gave no legal move" });
+    return;
+  }
+  const next = T.addNode(ctrl.tree, path, word);
+  gameMoveMade(next, side);
+  // The person may be looking at an earlier position: the board follows the
+  // game only when it showed the position the engine answered.
+  if (ctrl.path === path) ctrl.path = next;
+  changed();
+}
+
+function stopEngine() {
+  conductor.stop();
+  ctrl.thinking = null;
 }
 
 // ---- Play ----
 
 function clockRunning() {
-  const g = ctrl.game;
-  return ctrl.mode === "play" && ctrl.clock.enabled && !g.resultText && !T.gameEnd(ctrl.tree, g.path);
+  return ctrl.mode === "playing" && ctrl.clock.enabled && !T.gameEnd(ctrl.tree, ctrl.game.path);
 }
 
 function remainingMs(side) {
-  const n = T.nodeAtPath(ctrl.tree, ctrl.game.path);
-  return ctrl.clock.remaining(side, clockRunning() && sideToMove(n) === side);
+  return ctrl.clock.remaining(side, clockRunning() && sideToMove(gameNode()) === side);
 }
 
 function renderClocks() {
   const bottom = ctrl.settings.colour;
   const top = bottom === "w" ? "b" : "w";
-  const show = ctrl.mode === "play" && ctrl.clock.enabled;
-  const n = T.nodeAtPath(ctrl.tree, ctrl.game.path);
+  const show = inGame() && ctrl.clock.enabled;
   for (const [id, side] of [["clock-top", top], ["clock-bottom", bottom]]) {
     const element = $(id);
     element.hidden = !show;
     if (!show) continue;
     element.textContent = (side === "w" ? "White " : "Black ") + formatClock(remainingMs(side));
-    element.classList.toggle("running", clockRunning() && sideToMove(n) === side);
+    element.classList.toggle("running", clockRunning() && sideToMove(gameNode()) === side);
   }
   if (show && clockRunning()) {
-    const side = sideToMove(n);
+    const side = sideToMove(gameNode());
     if (remainingMs(side) <= 0) {
       ctrl.clock.flag(side);
       lostOnTime(side);
@@ -319,48 +338,83 @@ function renderClocks() {
   }
 }
 
-function lostOnTime(side) {
-  ctrl.game.resultText = (side === "w" ? "0-1 · Black" : "1-0 · White") + " wins on time";
+// Ends the game other than on the board: { result, termination, text }.
+function endGame(end) {
   stopEngine();
-  redraw();
+  ctrl.game.end = end;
+  setMode("over");
+  changed();
+}
+
+function lostOnTime(side) {
+  endGame({ result: side === "w" ? "0-1" : "1-0", termination: "time forfeit" });
+}
+
+function resign() {
+  if (ctrl.mode !== "playing") return;
+  endGame({ result: ctrl.settings.colour === "w" ? "0-1" : "1-0", termination: "normal" });
+}
+
+function offerDraw() {
+  if (ctrl.mode !== "playing") return;
+  const engineSide = ctrl.settings.colour === "w" ? "b" : "w";
+  if (acceptsDraw(ctrl.tree, ctrl.game.path, engineSide)) {
+    endGame({ result: "1/2-1/2", termination: "normal" });
+    say("play", "The engine accepts the draw.");
+  } else {
+    say("play", "The engine declines the draw: it thinks it stands better.");
+  }
 }
 
 function startPlay({ fresh }) {
   stopEngine();
-  ctrl.analysing = false;
   if (fresh) {
-    ctrl.tree = T.createTree(DEFAULT_POSITION);
+    ctrl.tree = T.createTree(R.StartFen);
     ctrl.headers = {};
     ctrl.path = "";
-    ctrl.reviewSummary = null;
   }
-  ctrl.game = { path: ctrl.path, start: ctrl.path, made: new Set(), resultText: null };
+  ctrl.game = { path: ctrl.path, start: ctrl.path, made: [], end: null };
   ctrl.clock.reset(TimeControls[ctrl.settings.control]);
   ctrl.settings.orientation = ctrl.settings.colour;
   board.setOrientation(ctrl.settings.colour === "w" ? COLOR.white : COLOR.black);
+  setMode(T.gameEnd(ctrl.tree, ctrl.path) ? "over" : "playing");
+  say("play", "");
   changed();
 }
 
-// Takes back the person's last move, and the engine's answer to it.
+// Takes back the person's last move and the engine's answer to it; a game
+// lost on time, resigned or agreed drawn goes on again from there, with the
+// clocks as they stood after the moves that remain.
 function takeback() {
   const g = ctrl.game;
-  if (ctrl.mode !== "play") return;
+  if (!inGame()) return;
   stopEngine();
   let path = g.path;
-  const steps = sideToMove(T.nodeAtPath(ctrl.tree, path)) === ctrl.settings.colour ? 2 : 1;
+  const steps = g.end && sideToMove(gameNode()) === ctrl.settings.colour && !T.gameEnd(ctrl.tree, path) ? 0 :
+    sideToMove(T.nodeAtPath(ctrl.tree, path)) === ctrl.settings.colour ? 2 : 1;
   for (let i = 0; i < steps && path.length > g.start.length; ++i) {
     const parent = T.parentPath(path);
-    if (g.made.has(path)) {
+    if (g.made.includes(path)) {
       T.deleteAt(ctrl.tree, path);
-      g.made.delete(path);
+      g.made = g.made.filter((made) => made !== path);
     }
     path = parent;
   }
   g.path = path;
-  g.resultText = null;
+  g.end = null;
   ctrl.path = path;
-  ctrl.clock.startTurn();
+  if (ctrl.clock.enabled) ctrl.clock.set(clocksAt(ctrl.tree, path, ctrl.clock.baseMs));
+  else ctrl.clock.startTurn();
+  setMode("playing");
+  say("play", "");
   changed();
+}
+
+// The game's result when it ended other than on the board, as the PGN's
+// Result and Termination.
+function gameHeaders() {
+  if (!inGame() || !ctrl.game.end) return {};
+  return { Result: ctrl.game.end.result, Termination: ctrl.game.end.termination };
 }
 
 // ---- drawing ----
@@ -373,50 +427,93 @@ function redraw() {
   renderMoves($("moves"), ctrl.tree, ctrl.path, { onJump: jump, result: resultText() });
   $("fen").value = n.fen;
   $("status-line").textContent = statusText(n, end);
-  $("variation-tools").hidden = ctrl.mode !== "analyse" || T.isMainline(ctrl.tree, ctrl.path);
+  $("variation-tools").hidden = tabOf(ctrl.mode) !== "analyse" || T.isMainline(ctrl.tree, ctrl.path);
+  renderGameInfo();
+  renderMoveNote(n);
   redrawGraph();
   renderSummary();
   renderButtons();
-  document.body.dataset.mode = ctrl.mode;
+  document.body.dataset.mode = tabOf(ctrl.mode);
+  document.body.dataset.state = ctrl.mode;
 }
 
 function statusText(n, end) {
   if (end) return end.text + ".";
-  if (ctrl.mode === "play") {
-    if (ctrl.game.resultText) return ctrl.game.resultText + ".";
+  if (inGame()) {
+    if (ctrl.game.end) return (resultWords({ ...ctrl.headers, ...gameHeaders() }) || ctrl.game.end.text) + ".";
     if (ctrl.path !== ctrl.game.path) return "Looking back: the game goes on at its last move.";
     if (ctrl.thinking) return "The engine is thinking…";
     return (sideToMove(n) === "w" ? "White" : "Black") + " to move: your turn.";
   }
+  const words = ctrl.path === T.mainlinePath(ctrl.tree) ? resultWords(ctrl.headers) : "";
+  if (words) return words + ".";
   return (sideToMove(n) === "w" ? "White" : "Black") + " to move" + (n.check ? ", in check." : ".");
 }
 
 // The result written at the end of the move list: of the game in Play, or
-// of the main line's last position when it is finished.
+// of the main line's last position when it is finished, or the PGN's.
 function resultText() {
-  if (ctrl.mode === "play" && ctrl.game.resultText) return ctrl.game.resultText;
   const end = T.gameEnd(ctrl.tree, T.mainlinePath(ctrl.tree));
-  return end ? end.result.replace("1/2-1/2", "½-½") + " · " + end.text : "";
+  if (end) return end.result.replace("1/2-1/2", "½-½") + " · " + end.text;
+  if (inGame()) return ctrl.game.end ? resultWords(gameHeaders()) : "";
+  return resultWords(ctrl.headers);
 }
 
-// Engine lines are shown in Analyse and while the engine plays; in Play
-// they are the engine's thoughts about its own move.
-const showEngine = () => ctrl.mode === "analyse" || ctrl.thinking !== null || ctrl.review !== null;
+function renderGameInfo() {
+  const h = ctrl.headers;
+  const known = (v) => v && v !== "?" && !/^\?+(\.\?+)*$/.test(v);
+  const players = known(h.White) || known(h.Black) ? (known(h.White) ? h.White : "?") + " – " + (known(h.Black) ? h.Black : "?") : "";
+  const parts = [players, known(h.Event) ? h.Event : "", known(h.Site) ? h.Site : "", known(h.Date) ? h.Date : "",
+    h.Result && h.Result !== "*" ? h.Result.replace("1/2-1/2", "½-½") : ""].filter(Boolean);
+  $("game-info").textContent = parts.join(" · ");
+  $("game-info").hidden = parts.length === 0;
+}
+
+// Under the moves: the current move's review mark with the better move, its
+// comment (editable) and its glyphs.
+function renderMoveNote(n) {
+  const review = n.review && n.review.kind ? n.review : null;
+  $("move-review").textContent = review ? review.text || "" : "";
+  $("move-review").hidden = !review;
+  const editor = $("comment");
+  if (document.activeElement !== editor) editor.value = n.comment || "";
+  $("annotation").hidden = ctrl.path === "" || ctrl.mode === "playing";
+  const glyphs = $("glyph");
+  const own = (n.nags || []).map((nag) => NagText[nag] || "$" + nag).join(" ");
+  glyphs.options[0].textContent = own ? "glyphs: " + own : "add a glyph…";
+  glyphs.value = "";
+}
+
+// The engine's thinking is hidden while a game is played, unless the person
+// asks to see it; shown in Analyse, during a review and after the game.
+const showEngine = () => ctrl.mode !== "playing" || ctrl.settings.showThinking;
 
 function redrawEngine() {
   const n = node();
   const end = T.gameEnd(ctrl.tree, ctrl.path);
-  const show = showEngine() && !end;
-  renderLines($("lines"), $("search-summary"), n, {
-    onPlayLine: playLine,
-    onPreview: preview,
-    multiPv: ctrl.mode === "analyse" ? analysisLines() : 1,
-    show,
-  });
-  renderEvalBar($("eval-bar"), n, { end, show: show || Boolean(n.review), whiteAtBottom: board.getOrientation() === COLOR.white });
+  const show = showEngine() && !end && ctrl.mode !== "board" && !(ctrl.mode === "over" && !n.eval);
+  const multiPv = ctrl.mode === "analysing" ? analysisLines() : 1;
+  renderLines($("lines"), $("search-summary"), n, { onPlayLine: playLine, onPreview: preview, multiPv, show: show || (ctrl.mode === "board" && Boolean(n.eval)) });
+  $("thinking").style.setProperty("--reserved-lines", tabOf(ctrl.mode) === "analyse" ? analysisLines() : 1);
+  const barShown = (showEngine() && (show || Boolean(n.eval))) || Boolean(n.review) || Boolean(n.pgnEval);
+  renderEvalBar($("eval-bar"), n, { end, show: barShown, whiteAtBottom: board.getOrientation() === COLOR.white });
   board.removeArrows();
-  const best = show && ctrl.mode === "analyse" ? sortedLines(n)[0] : null;
-  if (best) board.addArrow(ARROW_TYPE.info, best.pv[0].slice(0, 2), best.pv[0].slice(2, 4));
+  if (show && ctrl.mode === "analysing") {
+    sortedLines(n).slice(0, multiPv).reverse().forEach((line, i, all) => {
+      board.addArrow(LineArrows[all.length - 1 - i], line.pv[0].slice(0, 2), line.pv[0].slice(2, 4));
+    });
+  }
+  // A marked move: the better move, in the position before it.
+  if (n.review && n.review.betterUci && ctrl.mode !== "playing") {
+    const move = lineMoves(T.nodeAtPath(ctrl.tree, T.parentPath(ctrl.path)).fen, [n.review.betterUci])[0];
+    if (move) board.addArrow(BetterArrow, move.from, castleTarget(move));
+  }
+}
+
+// Where the arrow of a castling points: the king's square after it.
+function castleTarget(move) {
+  if (!move.san.startsWith("O-O")) return move.to;
+  return (move.san.startsWith("O-O-O") ? "c" : "g") + move.from[1];
 }
 
 // A move of an engine line under the pointer: the board shows the position
@@ -427,8 +524,8 @@ function preview(move) {
   board.removeArrows();
   board.removeMarkers(MARKER_TYPE.square);
   if (move) {
-    board.addMarker(MARKER_TYPE.square, move.uci.slice(0, 2));
-    board.addMarker(MARKER_TYPE.square, move.uci.slice(2, 4));
+    board.addMarker(MARKER_TYPE.square, move.from);
+    board.addMarker(MARKER_TYPE.square, move.to);
   } else {
     redraw();
   }
@@ -441,44 +538,39 @@ function updateBoard(n, end) {
     board.addMarker(MARKER_TYPE.square, n.uci.slice(0, 2));
     board.addMarker(MARKER_TYPE.square, n.uci.slice(2, 4));
   }
-  if (n.check) board.addMarker(CheckMarker, kingSquare(n.fen, sideToMove(n)));
+  if (n.check) board.addMarker(CheckMarker, R.kingSquare(n.fen, sideToMove(n)));
   enableInput(end);
 }
 
-function kingSquare(fen, side) {
-  for (const row of new Chess(fen).board()) {
-    for (const cell of row) if (cell && cell.type === "k" && cell.color === side) return cell.square;
-  }
-  return "e1";
-}
-
 function personMayMove(end) {
-  if (end || ctrl.review) return false;
-  if (ctrl.mode === "analyse") return true;
-  return !ctrl.game.resultText && ctrl.path === ctrl.game.path && sideToMove() === ctrl.settings.colour && !ctrl.thinking;
+  if (end || ctrl.mode === "reviewing" || ctrl.mode === "over") return false;
+  if (ctrl.mode === "board" || ctrl.mode === "analysing") return true;
+  return ctrl.path === ctrl.game.path && sideToMove() === ctrl.settings.colour && !ctrl.thinking;
 }
 
 function enableInput(end) {
   board.disableMoveInput();
   if (!personMayMove(end)) return;
-  const colour = ctrl.mode === "play" ? (ctrl.settings.colour === "w" ? COLOR.white : COLOR.black) : undefined;
+  const colour = ctrl.mode === "playing" ? (ctrl.settings.colour === "w" ? COLOR.white : COLOR.black) : undefined;
   board.enableMoveInput(onBoardInput, colour);
 }
 
+// Board input: a piece may go to its legal squares; a king castles by going
+// onto its own rook (as in Chess960) or, where that is no other move, to
+// the square it lands on.
 function onBoardInput(event) {
-  const chess = new Chess(node().fen);
+  const fen = node().fen;
   switch (event.type) {
     case INPUT_EVENT_TYPE.moveInputStarted: {
-      const moves = chess.moves({ square: event.squareFrom, verbose: true });
-      for (const move of moves) board.addMarker(MARKER_TYPE.dot, move.to);
-      return moves.length > 0;
+      const targets = R.targets(fen, event.squareFrom);
+      for (const square of targets) board.addMarker(MARKER_TYPE.dot, square);
+      return targets.length > 0;
     }
     case INPUT_EVENT_TYPE.validateMoveInput: {
       board.removeMarkers(MARKER_TYPE.dot);
-      const moves = chess.moves({ square: event.squareFrom, verbose: true }).filter((m) => m.to === event.squareTo);
-      if (moves.length === 0) return false;
-      if (moves[0].promotion) {
-        board.showPromotionDialog(event.squareTo, moves[0].color, (result) => {
+      if (!R.targets(fen, event.squareFrom).includes(event.squareTo)) return false;
+      if (R.isPromotion(fen, event.squareFrom, event.squareTo)) {
+        board.showPromotionDialog(event.squareTo, sideToMove() === "w" ? COLOR.white : COLOR.black, (result) => {
           if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) {
             personMoves({ from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1) });
           } else {
@@ -498,16 +590,19 @@ function onBoardInput(event) {
   return true;
 }
 
-// The main line's positions for the graph.
+// The main line's positions for the graph; while a game is played with the
+// thinking hidden, only what the PGN or a review said.
 function mainlinePoints() {
   const end = T.mainlinePath(ctrl.tree);
   const list = T.nodeList(ctrl.tree, end);
+  const hidden = !showEngine();
   let path = "";
   return list.map((n, i) => {
     if (i > 0) path += n.id;
-    const value = positionValue(ctrl.tree, path, n);
+    const value = hidden ? null : positionValue(ctrl.tree, path, n);
+    const mark = markOf(n);
     return { path, ply: n.ply, chances: value ? value.chances : null, text: value ? value.text : null, node: n,
-      mark: n.review && n.review.kind };
+      mark: mark && mark.kind };
   });
 }
 
@@ -515,7 +610,7 @@ let graphPoints = [];
 function redrawGraph() {
   graphPoints = mainlinePoints();
   const current = graphPoints.findIndex((point) => point.path === ctrl.path);
-  graph.draw(graphPoints.map((point) => (point.chances === null ? null : point)), current);
+  graph.draw(graphPoints.map((point) => (point.chances === null ? null : point)), current, graphPoints.length ? graphPoints[0].ply : 0);
 }
 
 function describePoint(index) {
@@ -529,107 +624,116 @@ function describePoint(index) {
 }
 
 function renderButtons() {
-  const ready = Boolean(session && session.ready);
-  $("analyse").disabled = !ready || ctrl.analysing || Boolean(ctrl.review);
+  const ready = conductor.ready;
+  $("analyse").disabled = !ready || ctrl.mode !== "board";
   // Nothing runs in a finished position, so there is nothing to stop.
-  $("stop").disabled = !ctrl.analysing || Boolean(T.gameEnd(ctrl.tree, ctrl.path));
-  $("review").disabled = !ready;
-  $("review").textContent = ctrl.review ? "Stop review" : "Review game";
-  $("takeback").disabled = ctrl.game.path.length <= ctrl.game.start.length;
+  $("stop").disabled = ctrl.mode !== "analysing" || Boolean(T.gameEnd(ctrl.tree, ctrl.path));
+  $("review").disabled = !ready || ctrl.mode === "playing";
+  $("review").textContent = ctrl.mode === "reviewing" ? "Stop review" : "Review game";
+  $("takeback").disabled = !inGame() || (ctrl.game.path.length <= ctrl.game.start.length && !ctrl.game.end);
+  $("resign").disabled = ctrl.mode !== "playing";
+  $("offer-draw").disabled = ctrl.mode !== "playing";
+  $("show-thinking").checked = ctrl.settings.showThinking;
   for (const tab of document.querySelectorAll("[data-mode-tab]")) {
-    tab.classList.toggle("selected", tab.dataset.modeTab === ctrl.mode);
+    tab.classList.toggle("selected", tab.dataset.modeTab === tabOf(ctrl.mode));
   }
-  $("play-panel").hidden = ctrl.mode !== "play";
-  $("analyse-panel").hidden = ctrl.mode !== "analyse";
+  $("play-panel").hidden = tabOf(ctrl.mode) !== "play";
+  $("analyse-panel").hidden = tabOf(ctrl.mode) !== "analyse";
 }
 
 // ---- modes ----
 
-function setMode(mode) {
-  if (ctrl.mode === mode) return;
+function chooseTab(tab) {
+  if (tabOf(ctrl.mode) === tab) return;
   stopEngine();
   stopReview();
-  ctrl.mode = mode;
-  ctrl.analysing = false;
-  if (mode === "play") {
+  if (tab === "play") {
     // The game goes on from the position shown; moves after it stay in the
     // tree, and a different move starts a variation.
     startPlay({ fresh: false });
     return;
   }
+  setMode("board");
   changed();
 }
 
 function setAnalysing(on) {
-  ctrl.analysing = on;
-  if (!on) {
-    if (session && session.searching) session.stop();
-    ctrl.analysisPath = null;
-  }
+  if (on && ctrl.mode !== "board") return;
+  if (!on && ctrl.mode !== "analysing") return;
+  if (!on) conductor.stop();
+  setMode(on ? "analysing" : "board");
   renderButtons();
   think();
+  redrawEngine();
 }
 
 // ---- review ----
 
 function startReview() {
-  if (ctrl.review) {
+  if (ctrl.mode === "reviewing") {
     stopReview();
     changed();
     return;
   }
+  const returnTo = ctrl.mode === "over" ? "over" : "board";
   stopEngine();
-  ctrl.analysing = false;
   const end = T.mainlinePath(ctrl.tree);
   const paths = [];
   for (let i = 0; i <= end.length; i += T.IdLength) paths.push(end.slice(0, i));
-  ctrl.review = { index: 0, paths, go: ctrl.settings.reviewGo };
-  if (session.option("MultiPV")) session.setOption("MultiPV", 1);
-  setStrength(false);
+  ctrl.review = { index: 0, paths, go: ctrl.settings.reviewGo, returnTo };
+  setMode("reviewing");
   reviewNext();
 }
 
 function reviewNext() {
   const review = ctrl.review;
-  if (!review) return;
+  if (!review || ctrl.mode !== "reviewing") return;
   while (review.index < review.paths.length && T.gameEnd(ctrl.tree, review.paths[review.index])) ++review.index;
-  $("review-progress").textContent = `reviewing: ${Math.min(review.index, review.paths.length)} of ${review.paths.length} positions`;
+  say("review", `reviewing: ${Math.min(review.index, review.paths.length)} of ${review.paths.length} positions`);
   if (review.index >= review.paths.length) {
     finishReview();
     return;
   }
   const path = review.paths[review.index];
-  T.updateAt(ctrl.tree, path, (n) => delete n.eval);
-  session.search({
-    position: T.positionCommand(ctrl.tree, path),
-    go: review.go,
-    replace: true,
+  T.setEval(ctrl.tree, path, undefined);
+  conductor.start("review", ctrl.tree, path, review.go, { MultiPV: 1, UCI_LimitStrength: "false" }, {
     onInfo: (info) => engineInfo(path, info, 1),
-  }).then(({ cancelled }) => {
-    if (cancelled || ctrl.review !== review) return;
-    ++review.index;
-    reviewNext();
-  }, searchFailed);
+    onRefused: (error) => {
+      if (ctrl.review !== review) return;
+      stopReview();
+      say("review", "The engine refused a position of the review: " + error.message, "problem");
+      changed();
+    },
+    onBestMove: () => {
+      if (ctrl.review !== review) return;
+      ++review.index;
+      reviewNext();
+    },
+  });
   renderButtons();
 }
 
 function finishReview() {
+  for (const { path, review } of reviewMarks(ctrl.tree)) T.setReview(ctrl.tree, path, review);
+  const returnTo = ctrl.review.returnTo;
   ctrl.review = null;
-  ctrl.reviewSummary = reviewGame(ctrl.tree);
-  $("review-progress").textContent = "review done";
+  setMode(returnTo);
+  say("review", "review done");
   changed();
 }
 
 function stopReview() {
   if (!ctrl.review) return;
+  const returnTo = ctrl.review.returnTo;
   ctrl.review = null;
-  if (session && session.searching) session.stop({ cancel: true });
-  $("review-progress").textContent = "review stopped";
+  conductor.stop();
+  if (ctrl.mode === "reviewing") setMode(returnTo);
+  say("review", "review stopped");
 }
 
 function renderSummary() {
   const table = $("review-summary");
-  const summary = ctrl.reviewSummary;
+  const summary = summarise(ctrl.tree);
   table.hidden = !summary;
   if (!summary) return;
   const names = { w: ctrl.headers.White && ctrl.headers.White !== "?" ? ctrl.headers.White : "White",
@@ -639,7 +743,9 @@ function renderSummary() {
       const row = document.createElement("tr");
       row.dataset.side = side;
       const s = summary[side];
-      for (const text of [names[side], s.inaccuracy, s.mistake, s.blunder, s.averageLoss + " cp"]) {
+      const cells = [names[side], s.accuracy === null ? "–" : s.accuracy.toFixed(1) + "%", s.inaccuracy, s.mistake, s.blunder,
+        s.averageLoss === null ? "–" : s.averageLoss + " cp"];
+      for (const text of cells) {
         const cell = document.createElement("td");
         cell.textContent = text;
         row.append(cell);
@@ -653,8 +759,9 @@ function renderSummary() {
 
 function currentPgn() {
   const end = T.gameEnd(ctrl.tree, T.mainlinePath(ctrl.tree));
-  const headers = { ...ctrl.headers };
+  const headers = { ...ctrl.headers, ...gameHeaders() };
   if (!headers.Result || headers.Result === "*") headers.Result = end ? end.result : "*";
+  if (ctrl.tree.chess960) headers.Variant = "Chess960";
   return exportPgn(ctrl.tree, headers);
 }
 
@@ -664,55 +771,72 @@ function loadGame(tree, headers, path) {
   ctrl.tree = tree;
   ctrl.headers = headers;
   ctrl.path = path;
-  ctrl.reviewSummary = null;
-  ctrl.game = { path, start: path, made: new Set(), resultText: null };
-  if (ctrl.mode === "play") ctrl.mode = "analyse";
+  ctrl.game = { path, start: path, made: [], end: null };
+  setMode("board");
   ctrl.clock.reset(TimeControls[ctrl.settings.control]);
-  clearProblem();
-  $("best-move").textContent = "";
+  say("engine", "");
+  say("analyse", "");
+  say("review", "");
   changed();
 }
 
-function importPgnText(text) {
+let pgnSource = "";
+function importPgnText(text, index = 0) {
   try {
-    const { tree, headers, path } = importPgn(text);
+    const games = listGames(text);
+    const { tree, headers, path } = importPgn(text, index);
     loadGame(tree, headers, path);
-    $("pgn-note").textContent = "game loaded";
+    pgnSource = text;
+    offerGames(games, index);
+    say("pgn", games.length > 1 ? `game ${index + 1} of ${games.length} loaded` : "game loaded");
+    say("fen", "");
   } catch (error) {
-    showProblem("This PGN could not be read: " + error.message);
+    say("pgn", "This PGN could not be read: " + error.message, "problem");
   }
 }
 
-async function loadFen(text) {
+// A PGN of several games: a list to choose from.
+function offerGames(games, index) {
+  const select = $("pgn-games");
+  select.hidden = games.length < 2;
+  const label = (h, i) => `${i + 1}. ${h.White || "?"} – ${h.Black || "?"}` + (h.Result ? " " + h.Result.replace("1/2-1/2", "½-½") : "") +
+    (h.Event && h.Event !== "?" ? " · " + h.Event : "");
+  select.replaceChildren(...games.map((h, i) => new Option(label(h, i), String(i))));
+  select.value = String(index);
+}
+
+async function loadFen(text, { chess960 = false } = {}) {
   const check = checkFen(text);
   if (!check.ok) {
-    showProblem("This FEN cannot be loaded. " + check.error);
+    say("fen", "This FEN cannot be loaded. " + check.error, "problem");
     return;
   }
+  const tree = T.createTree(check.fen, { chess960 });
   // The engine has its own view of a sound position: ask it first.
-  if (session && session.ready) {
+  if (conductor.ready) {
     stopEngine();
     stopReview();
     await session.whenIdle();
+    conductor.configure({ UCI_Chess960: tree.chess960 ? "true" : "false" });
     session.send("position fen " + check.fen);
     const messages = await session.sync();
     const refusal = messages.find((message) => message.includes("position unchanged") || /invalid fen/i.test(message));
     if (refusal) {
-      showProblem("The engine refuses this position: " + refusal);
+      say("fen", "The engine refuses this position: " + refusal, "problem");
       think();
       return;
     }
   }
-  loadGame(T.createTree(check.fen), {}, "");
-  $("fen-note").textContent = check.notes.length ? "Loaded; " + check.notes.join("; ") + "." : "";
+  loadGame(tree, {}, "");
+  say("fen", check.notes.length ? "Loaded; " + check.notes.join("; ") + "." : "Loaded" + (tree.chess960 ? " (Chess960)." : "."));
 }
 
-async function copyText(text, note) {
+async function copyText(text, area) {
   try {
     await navigator.clipboard.writeText(text);
-    note.textContent = "copied";
+    say(area, "copied");
   } catch {
-    note.textContent = "copy it from the box (the browser refused the clipboard)";
+    say(area, "copy it from the box (the browser refused the clipboard)");
   }
 }
 
@@ -725,8 +849,9 @@ function scheduleSave() {
 
 function save() {
   clearTimeout(saveTimer);
+  const mode = ctrl.mode === "reviewing" ? ctrl.review.returnTo : ctrl.mode === "analysing" ? "board" : ctrl.mode;
   saveState(localStorage, { tree: ctrl.tree, path: ctrl.path, headers: ctrl.headers,
-    settings: { ...ctrl.settings, mode: ctrl.mode, reviewSummary: ctrl.reviewSummary } });
+    settings: { ...ctrl.settings, mode, game: ctrl.game, clock: ctrl.clock.toJSON() } });
 }
 
 function restore() {
@@ -740,11 +865,17 @@ function restore() {
   ctrl.tree = stored.tree;
   ctrl.path = stored.path;
   ctrl.headers = stored.headers;
-  const { mode, reviewSummary, ...settings } = stored.settings;
+  const { mode, game, clock, reviewSummary, ...settings } = stored.settings;
   Object.assign(ctrl.settings, settings);
-  ctrl.reviewSummary = reviewSummary || null;
-  if (mode === "play" || mode === "analyse") ctrl.mode = mode;
-  ctrl.game = { path: ctrl.path, start: ctrl.path, made: new Set(), resultText: null };
+  ctrl.game = { path: ctrl.path, start: ctrl.path, made: [], end: null };
+  // A game in progress goes on: its moves, its result, and its clocks from
+  // the stored time.
+  if ((mode === "playing" || mode === "over") && game && typeof game.path === "string" && T.nodeAtPath(ctrl.tree, game.path)) {
+    ctrl.game = { path: game.path, start: typeof game.start === "string" ? game.start : "",
+      made: Array.isArray(game.made) ? game.made.filter((p) => typeof p === "string") : [], end: game.end || null };
+    if (!ctrl.clock.restore(clock)) ctrl.clock.reset(TimeControls[ctrl.settings.control]);
+    setMode(mode);
+  }
 }
 
 // ---- start-up ----
@@ -759,7 +890,7 @@ function fillSelect(select, entries, value) {
 function offerEngineOptions() {
   $("engine-name").textContent = session.name;
   // The evaluation bar shows win/draw/loss odds when the engine gives them.
-  if (session.option("UCI_ShowWDL")) session.setOption("UCI_ShowWDL", "true");
+  conductor.configure({ UCI_ShowWDL: "true" });
   const multiPv = session.option("MultiPV");
   $("multipv-label").hidden = !multiPv;
   if (multiPv) {
@@ -787,25 +918,28 @@ function offerEngineOptions() {
     select.addEventListener("change", () => {
       ctrl.settings.hash = Number(select.value);
       stopEngine();
-      session.setOption("Hash", select.value);
+      conductor.configure({ Hash: select.value });
       scheduleSave();
       think();
     });
     const label = document.createElement("label");
     label.append("Hash ", select);
     controls.push(label);
-    if (ctrl.settings.hash && ctrl.settings.hash !== hash.default) session.setOption("Hash", ctrl.settings.hash);
+    if (ctrl.settings.hash && ctrl.settings.hash !== hash.default) conductor.configure({ Hash: ctrl.settings.hash });
   }
   const threads = session.option("Threads");
   if (threads && threads.max > 1) {
     const select = document.createElement("select");
     select.id = "threads";
     const counts = [1, 2, 4, 8].filter((n) => n <= threads.max);
-    fillSelect(select, counts.map((n) => [n, String(n)]), 1);
+    fillSelect(select, counts.map((n) => [n, String(n)]), ctrl.settings.threads ?? 1);
     select.addEventListener("change", () => {
-      stopEngine();
-      session.setOption("Threads", select.value);
-      think();
+      ctrl.settings.threads = Number(select.value);
+      scheduleSave();
+      if (ctrl.mode === "analysing") {
+        stopEngine();
+        think();
+      }
     });
     const label = document.createElement("label");
     label.append("Threads ", select);
@@ -816,10 +950,13 @@ function offerEngineOptions() {
 
 function wireControls() {
   fillSelect($("time-control"), Object.entries(TimeControls).map(([key, c]) => [key, c.label]), ctrl.settings.control);
+  fillSelect($("glyph"), [["", "add a glyph…"], ...Object.entries(NagText).map(([nag, text]) => [nag, text]), ["clear", "clear glyphs"]]);
+  fillSelect($("start-960"), [["", "Chess960 start…"], ["random", "a random one"], ["518", "518 (the standard start)"],
+    ...Array.from({ length: 960 }, (_, n) => [String(n), "position " + n])]);
   $("colour").value = ctrl.settings.colour;
   $("review-depth").value = ctrl.settings.reviewGo;
   for (const tab of document.querySelectorAll("[data-mode-tab]")) {
-    tab.addEventListener("click", () => setMode(tab.dataset.modeTab));
+    tab.addEventListener("click", () => chooseTab(tab.dataset.modeTab));
   }
   const setting = (id, key, after = () => {}) =>
     $(id).addEventListener("change", () => {
@@ -832,13 +969,21 @@ function wireControls() {
   setting("level", "level");
   setting("review-depth", "reviewGo");
   setting("multipv", "multiPv", () => {
-    if (ctrl.analysing) {
+    if (ctrl.mode === "analysing") {
       stopEngine();
       think();
     }
+    redrawEngine();
+  });
+  $("show-thinking").addEventListener("change", () => {
+    ctrl.settings.showThinking = $("show-thinking").checked;
+    scheduleSave();
+    redraw();
   });
   $("new-game").addEventListener("click", () => startPlay({ fresh: true }));
   $("takeback").addEventListener("click", takeback);
+  $("resign").addEventListener("click", resign);
+  $("offer-draw").addEventListener("click", offerDraw);
   $("analyse").addEventListener("click", () => setAnalysing(true));
   $("stop").addEventListener("click", () => setAnalysing(false));
   $("review").addEventListener("click", startReview);
@@ -862,12 +1007,40 @@ function wireControls() {
     T.deleteAt(ctrl.tree, path);
     changed();
   });
+  $("comment").addEventListener("change", () => {
+    T.setComment(ctrl.tree, ctrl.path, $("comment").value);
+    changed();
+  });
+  $("glyph").addEventListener("change", () => {
+    const value = $("glyph").value;
+    if (!value) return;
+    const n = node();
+    let nags = n.nags || [];
+    if (value === "clear") nags = [];
+    else {
+      const nag = Number(value);
+      const moveNag = nag <= 6;
+      // One judgement of the move at most; the person's replaces the review's.
+      nags = nags.includes(nag) ? nags.filter((x) => x !== nag) : [...nags.filter((x) => !(moveNag && x <= 6)), nag];
+      if (moveNag && n.review && n.review.kind) T.setReview(ctrl.tree, ctrl.path, { eval: n.review.eval });
+    }
+    T.setGlyphs(ctrl.tree, ctrl.path, nags);
+    changed();
+  });
   $("load-fen").addEventListener("click", () => loadFen($("fen").value));
-  $("copy-fen").addEventListener("click", () => copyText(node().fen, $("fen-note")));
+  $("copy-fen").addEventListener("click", () => copyText(node().fen, "fen"));
+  $("start-960").addEventListener("change", () => {
+    const value = $("start-960").value;
+    if (!value) return;
+    const n = value === "random" ? Math.floor(Math.random() * 960) : Number(value);
+    $("start-960").value = "";
+    loadFen(R.chess960Fen(n), { chess960: true }).then(() => say("fen", "Chess960 start position " + n + " loaded."));
+  });
   $("pgn-box").addEventListener("toggle", () => {
     if ($("pgn-box").open && !$("pgn-text").value) $("pgn-text").value = currentPgn();
   });
   $("pgn-import").addEventListener("click", () => importPgnText($("pgn-text").value));
+  $("pgn-games").addEventListener("change", () => importPgnText(pgnSource, Number($("pgn-games").value)));
   $("pgn-file").addEventListener("change", async () => {
     const file = $("pgn-file").files[0];
     if (file) importPgnText(await file.text());
@@ -876,7 +1049,7 @@ function wireControls() {
   $("pgn-copy").addEventListener("click", () => {
     const pgn = currentPgn();
     $("pgn-text").value = pgn;
-    copyText(pgn, $("pgn-note"));
+    copyText(pgn, "pgn");
   });
   $("pgn-download").addEventListener("click", () => {
     const pgn = currentPgn();
@@ -927,6 +1100,18 @@ function forward() {
 // worker and reloads the page; give it that time before calling it a fault.
 const ServiceWorkerGraceMs = 6000;
 
+// What the page says when it runs without isolation: the server sent no
+// isolation headers and no service worker could add them, which a browser
+// allows only over HTTPS or from localhost.
+function hostingProblem(missing) {
+  if (globalThis.crossOriginIsolated || typeof SharedArrayBuffer === "function" && globalThis.crossOriginIsolated) return missing;
+  if (!/Cross-Origin/.test(missing)) return missing;
+  return "The engine needs a cross-origin isolated page. This server sends no isolation headers " +
+    "(Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp), and the page's service worker, " +
+    "which adds them, runs only over HTTPS or from localhost" + (window.isSecureContext ? " and did not take over the page" : ", not from " + location.origin) +
+    ". Serve the site over HTTPS or from localhost, or with those two headers: see the README.md beside index.html.";
+}
+
 function startEngine(waited = false) {
   const missing = missingFeature();
   if (missing && !waited && !globalThis.crossOriginIsolated && "serviceWorker" in navigator && window.isSecureContext) {
@@ -936,10 +1121,11 @@ function startEngine(waited = false) {
   }
   if (missing) {
     setStatus("engine unavailable", "failed");
-    showProblem(missing);
+    say("engine", hostingProblem(missing), "problem");
     return;
   }
   setStatus("loading the engine…", "loading");
+  conductor.reset();
   session = new EngineSession({
     onTraffic: logTraffic,
     onReady: (ms) => {
@@ -953,10 +1139,10 @@ function startEngine(waited = false) {
     },
     onFailure: (message) => {
       setStatus("engine failed", "failed");
-      showProblem(message);
+      say("engine", message, "problem");
       ctrl.thinking = null;
-      ctrl.analysing = false;
       ctrl.review = null;
+      if (ctrl.mode === "analysing" || ctrl.mode === "reviewing") setMode("board");
       renderButtons();
     },
   });
@@ -982,7 +1168,6 @@ function main() {
     describe: describePoint,
   });
   wireControls();
-  if (ctrl.mode === "play") ctrl.clock.reset(TimeControls[ctrl.settings.control]);
   redraw();
   startEngine();
   setInterval(renderClocks, ClockTickMs);
@@ -996,16 +1181,19 @@ function main() {
 
 main();
 
-// For the browser test and for the curious, from the console.
+// test-hook:start (tools/build-web keeps this only in a test build)
 window.quendrelPage = {
   ctrl,
   T,
+  R,
   node,
   jump,
   currentPgn,
   scoreText,
   winningChances,
+  summarise: () => summarise(ctrl.tree),
   get session() {
     return session;
   },
 };
+// test-hook:end

@@ -65,10 +65,13 @@ export class EvalGraph {
 
   // points[i]: { line (White's view) or chances, ply, mark } for the i-th
   // position of the main line, null where nothing is known; current: the
-  // index shown on the board, or -1 when the board is off the main line.
-  draw(points, current) {
+  // index shown on the board, or -1 when the board is off the main line;
+  // firstPly: the ply of the first position (a game from a FEN at move 4
+  // starts at ply 6), which numbers the moves.
+  draw(points, current, firstPly = this.firstPly ?? 0) {
     this.points = points;
     this.current = current;
+    this.firstPly = firstPly;
     const canvas = this.canvas;
     const ratio = window.devicePixelRatio || 1;
     const width = canvas.clientWidth;
@@ -101,14 +104,13 @@ export class EvalGraph {
     ctx.textAlign = "center";
     ctx.textBaseline = "top";
     if (count > 1) {
-      const firstPly = points[0] ? points[0].ply : 0;
       const moves = Math.ceil((firstPly + count - 1) / 2);
       const every = Math.max(1, Math.ceil(moves / Math.max(1, (width - Left - Right) / 40)));
       for (let i = 0; i < count; ++i) {
         const ply = firstPly + i;
         if (ply % 2 !== 1) continue;
         const number = (ply + 1) / 2;
-        if (number % every !== 0 && number !== 1) continue;
+        if (number % every !== 0 && i > 1) continue;
         ctx.fillText(String(number), this.x(i), height - Bottom + 4);
       }
     }

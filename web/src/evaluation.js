@@ -2,14 +2,15 @@
 // nps, lines }, where each line is { multipv, depth, cp | mate, wdl, bound,
 // pv } with every score from White's point of view (mate > 0: White mates),
 // so that a line reads the same whichever side is to move.
-import { Chess } from "./vendor/chess.js/chess.js";
-import { uciMove } from "./tree.js";
+import { play } from "./rules.js";
 
-// Stores one parsed info line on node, whose FEN is the position searched.
-// Lines without a principal variation only update the progress figures.
-export function storeInfo(node, info, multiPv) {
+// The node's evaluation with one parsed info line added (a new record: the
+// tree's setEval stores it); node's FEN is the position searched. Lines
+// without a principal variation only update the progress figures.
+export function withInfo(node, info, multiPv) {
   const white = node.fen.split(" ")[1] === "w";
-  const ev = node.eval && node.eval.fen === node.fen ? node.eval : { fen: node.fen, depth: 0, lines: [] };
+  const old = node.eval && node.eval.fen === node.fen ? node.eval : { fen: node.fen, depth: 0, lines: [] };
+  const ev = { ...old, lines: [...old.lines] };
   if (info.nodes !== undefined) ev.nodes = info.nodes;
   if (info.nps !== undefined) ev.nps = info.nps;
   if (info.pv.length > 0 && info.depth !== undefined) {
@@ -23,7 +24,7 @@ export function storeInfo(node, info, multiPv) {
     ev.lines.length = Math.min(ev.lines.length, multiPv);
     if (info.multipv === 1) ev.depth = info.depth;
   }
-  node.eval = ev;
+  return ev;
 }
 
 // The lines best first for the side to move (a bound line sorts by its bound).
@@ -67,27 +68,42 @@ export function scoreText(line) {
   return (pawns > 0 ? "+" : "") + pawns.toFixed(2);
 }
 
-// "W 41% · D 52% · L 7%" from White's side, when the engine gave the odds.
+// Whole percentages that add to 100: each share rounded down, then the
+// points left over go to the largest remainders (the earlier share first on
+// a tie), so 38.4 / 33.6 / 28.0 reads 38 / 34 / 28, never 101 in all.
+export function percentages(counts) {
+  const total = counts.reduce((a, b) => a + b, 0);
+  if (total <= 0) return counts.map(() => 0);
+  const exact = counts.map((n) => (100 * n) / total);
+  const out = exact.map(Math.floor);
+  let left = 100 - out.reduce((a, b) => a + b, 0);
+  const order = exact.map((x, i) => [x - Math.floor(x), i]).sort((a, b) => b[0] - a[0] || a[1] - b[1]);
+  for (const [, i] of order) {
+    if (left <= 0) break;
+    ++out[i];
+    --left;
+  }
+  return out;
+}
+
+// "White 41% · draw 52% · Black 7%", when the engine gave the odds.
 export function wdlText(line) {
   if (!line.wdl) return "";
-  const total = line.wdl.reduce((a, b) => a + b, 0) || 1;
-  const [w, d, l] = line.wdl.map((n) => Math.round((100 * n) / total));
+  const [w, d, l] = percentages(line.wdl);
   return `White ${w}% · draw ${d}% · Black ${l}%`;
 }
 
 // The moves of a line in SAN, each with the FEN after it, up to the first
 // move that is not legal (none should be).
 export function lineMoves(fen, pv) {
-  const chess = new Chess(fen);
   const moves = [];
+  let at = fen;
   for (const word of pv) {
-    let move;
-    try {
-      move = chess.move(uciMove(word));
-    } catch {
-      break;
-    }
-    moves.push({ uci: word, san: move.san, color: move.color, number: Number(move.before.split(" ")[5]), fen: move.after });
+    const move = play(at, word);
+    if (!move) break;
+    moves.push({ uci: move.uci, san: move.san, color: move.colour, number: move.number, fen: move.fen, from: word.slice(0, 2),
+      to: word.slice(2, 4) });
+    at = move.fen;
   }
   return moves;
 }
@@ -97,10 +113,5 @@ export function lineMoves(fen, pv) {
 // "illegal".
 export function bestMoveKind(word, fen) {
   if (!word || word === "(none)" || word === "0000" || word.slice(0, 2) === word.slice(2, 4)) return "none";
-  try {
-    new Chess(fen).move(uciMove(word));
-    return "move";
-  } catch {
-    return "illegal";
-  }
+  return play(fen, word) ? "move" : "illegal";
 }

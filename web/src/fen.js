@@ -4,6 +4,7 @@
 // impossible en passant square cleared; notes says what changed), or
 // { ok: false, error } with the problem in chess terms.
 import { Chess } from "./vendor/chess.js/chess.js";
+import { parse, format } from "./rules.js";
 
 const Pieces = "pnbrqk";
 
@@ -55,20 +56,20 @@ export function checkFen(text) {
 
   if (side !== "w" && side !== "b") return fail(`"${side}" is not a side to move: write w for White or b for Black.`);
 
-  let rights = castling === "-" ? "" : castling;
-  if (!/^[KQkq]*$/.test(rights) || new Set(rights).size !== rights.length) {
-    return fail(`"${castling}" is not a set of castling rights: write some of K Q k q, or -.`);
+  // KQkq, Shredder-FEN (the rooks' files) or X-FEN: see rules.js. A right
+  // without its king and rook on the back rank is dropped.
+  if (castling !== "-" && (!/^[KQkqA-Ha-h]+$/.test(castling) || new Set(castling).size !== castling.length)) {
+    return fail(`"${castling}" is not a set of castling rights: write some of K Q k q (or the rooks' files, as in Chess960), or -.`);
   }
-  const allowed = {
-    K: at("e1") === "K" && at("h1") === "R",
-    Q: at("e1") === "K" && at("a1") === "R",
-    k: at("e8") === "k" && at("h8") === "r",
-    q: at("e8") === "k" && at("a8") === "r",
-  };
-  const dropped = [...rights].filter((right) => !allowed[right]);
-  if (dropped.length > 0) {
-    rights = [...rights].filter((right) => allowed[right]).join("");
-    notes.push("castling " + dropped.join("") + " dropped: the king or rook is not on its starting square");
+  let rights = "-";
+  try {
+    const placed = parse([placement, side, castling, "-"].join(" "));
+    rights = format({ ...placed, ep: "-", halfmove: 0, fullmove: 1 }).split(" ")[2];
+    const kept = placed.rights.w.length + placed.rights.b.length;
+    const asked = castling === "-" ? 0 : castling.length;
+    if (kept < asked) notes.push("castling " + castling + " " + (kept ? "read as " + rights : "dropped") + ": a king or rook is not where castling needs it");
+  } catch (error) {
+    return fail(error.message);
   }
 
   let ep = enPassant;
@@ -86,7 +87,7 @@ export function checkFen(text) {
   if (!/^\d+$/.test(halfmove)) return fail(`"${halfmove}" is not a count of half-moves since a capture or pawn move.`);
   if (!/^\d+$/.test(fullmove) || Number(fullmove) < 1) return fail(`"${fullmove}" is not a move number (1 or more).`);
 
-  const fen = [placement, side, rights || "-", ep, String(Number(halfmove)), String(Number(fullmove))].join(" ");
+  const fen = [placement, side, rights, ep, String(Number(halfmove)), String(Number(fullmove))].join(" ");
   if (fields.length > 1 && fields.length < 6) notes.push("move counters " + (fields.length < 5 ? "0 1" : "1") + " assumed");
 
   if (kingDistance(board) <= 1) return fail("The two kings stand next to each other.");
@@ -97,7 +98,7 @@ export function checkFen(text) {
     if (flipped.inCheck()) {
       return fail(`${side === "w" ? "Black" : "White"} is in check with ${side === "w" ? "White" : "Black"} to move: the king could be taken.`);
     }
-    new Chess(fen);
+    new Chess(fen.replace(/ [wb] \S+ /, (m) => m.slice(0, 3) + "- "));
   } catch (error) {
     return fail("This position cannot be set up: " + error.message.replace(/^Invalid FEN: /, ""));
   }

@@ -3,6 +3,10 @@
 // that played it (chances from -1, lost, to +1, won; see evaluation.js):
 // a drop of 0.3 or more is a blunder, 0.2 a mistake, 0.1 an inaccuracy —
 // unless the move played was the engine's own first choice.
+//
+// Nothing here writes the tree: reviewMarks returns the marks, which the
+// controller stores with the tree's setReview, and summarise reads the tree
+// as it stands, so that the summary follows every change to the game.
 import { nodeList, gameEnd, mainlinePath } from "./tree.js";
 import { sortedLines, winningChances, scoreText, lineMoves } from "./evaluation.js";
 
@@ -13,61 +17,116 @@ export const Marks = [
 ];
 const CpCap = 1000;
 
+// A PGN's "[%eval 0.35]" or "[%eval #-3]" as a line from White's side.
+export function pgnEvalLine(text) {
+  const mate = /^#(-?\d+)$/.exec(text);
+  if (mate) return { mate: Number(mate[1]), pv: [] };
+  const pawns = Number(text);
+  return Number.isFinite(pawns) ? { cp: Math.round(pawns * 100), pv: [] } : null;
+}
+
 // What is known of a position for the review: White's winning chances, its
-// centipawn score capped for the average loss, and the text of [%eval].
+// centipawn score capped for the average loss, and the text of [%eval]; from
+// the engine's lines, else from the evaluation an imported PGN gave.
 export function positionValue(root, path, node) {
   const end = gameEnd(root, path);
   if (end) {
     const chances = end.result === "1-0" ? 1 : end.result === "0-1" ? -1 : 0;
     return { chances, cp: chances * CpCap, text: end.reason === "checkmate" ? "#" + (chances > 0 ? "" : "-") + "0" : "0.00" };
   }
-  const best = sortedLines(node).find((line) => !line.bound) || sortedLines(node)[0];
+  const lines = sortedLines(node);
+  const best = lines.find((line) => !line.bound) || lines[0] || (node.pgnEval && pgnEvalLine(node.pgnEval));
   if (!best) return null;
   const cp = best.mate !== undefined ? Math.sign(best.mate) * CpCap : Math.max(-CpCap, Math.min(CpCap, best.cp));
   const text = best.mate !== undefined ? scoreText(best) : (best.cp / 100).toFixed(2);
-  return { chances: winningChances(best), cp, text, best };
+  return { chances: winningChances(best), cp, text, best: best.pv.length ? best : undefined };
 }
 
-// Marks every move of the main line (node.review = { eval, kind, nag, text,
-// better }) and returns each side's summary: { w: {...}, b: {...} } with the
-// counts of each kind and the average centipawn loss.
-export function reviewGame(root) {
-  const path = mainlinePath(root);
-  const list = nodeList(root, path);
-  const summary = { w: emptySummary(), b: emptySummary() };
+// The main line's moves, each with the values before and after it.
+function mainlineMoves(root) {
+  const list = nodeList(root, mainlinePath(root));
+  const moves = [];
+  let path = "";
   let previous = positionValue(root, "", root);
-  let nodePath = "";
   for (let i = 1; i < list.length; ++i) {
-    const node = list[i];
-    const parent = list[i - 1];
-    nodePath += node.id;
-    const value = positionValue(root, nodePath, node);
-    const mover = parent.fen.split(" ")[1];
-    const sign = mover === "w" ? 1 : -1;
-    const review = { eval: value ? value.text : undefined };
-    if (previous && value) {
-      const drop = sign * (previous.chances - value.chances);
-      const loss = Math.max(0, sign * (previous.cp - value.cp));
-      const side = summary[mover];
-      side.moves += 1;
-      side.loss += loss;
-      const bestWord = previous.best && previous.best.pv[0];
-      const mark = bestWord === node.uci ? null : Marks.find((m) => drop >= m.drop);
-      if (mark) {
-        side[mark.kind] += 1;
-        const better = bestWord ? lineMoves(parent.fen, [bestWord])[0] : null;
-        Object.assign(review, { kind: mark.kind, nag: mark.nag, drop: Number(drop.toFixed(3)) });
-        if (better) review.better = better.san;
-        review.text = mark.word + "." + (better ? " " + better.san + " was best." : "");
-      }
-    }
-    node.review = review;
+    path += list[i].id;
+    const value = positionValue(root, path, list[i]);
+    moves.push({ path, node: list[i], parent: list[i - 1], mover: list[i - 1].fen.split(" ")[1], before: previous, after: value });
     previous = value;
   }
-  for (const side of Object.values(summary)) side.averageLoss = side.moves ? Math.round(side.loss / side.moves) : 0;
+  return moves;
+}
+
+// The review of every move of the main line: [{ path, review }] with review
+// = { eval, kind, nag, drop, better, betterUci, text } (kind and the rest
+// only for a marked move).
+export function reviewMarks(root) {
+  return mainlineMoves(root).map(({ path, node, parent, mover, before, after }) => {
+    const review = { eval: after ? after.text : undefined };
+    if (before && after) {
+      const sign = mover === "w" ? 1 : -1;
+      const drop = sign * (before.chances - after.chances);
+      const bestWord = before.best && before.best.pv[0];
+      const mark = bestWord && lineMoves(parent.fen, [bestWord])[0]?.uci === node.uci ? null : Marks.find((m) => drop >= m.drop);
+      if (mark) {
+        const better = bestWord ? lineMoves(parent.fen, [bestWord])[0] : null;
+        Object.assign(review, { kind: mark.kind, nag: mark.nag, drop: Number(drop.toFixed(3)) });
+        if (better) Object.assign(review, { better: better.san, betterUci: better.uci });
+        review.text = markText(mark, review.better);
+      }
+    }
+    return { path, review };
+  });
+}
+
+export const markText = (mark, better) => mark.word + "." + (better ? " " + better + " was best." : "");
+
+// The mark a move carries: the review's, else a ?!, ? or ?? glyph of its own.
+export function markOf(node) {
+  if (node.review && node.review.kind) return Marks.find((m) => m.kind === node.review.kind);
+  return Marks.find((m) => (node.nags || []).includes(m.nag)) || null;
+}
+
+// The accuracy of one move, in percent, from the mover's winning percentage
+// before and after it (0..100, 50 + 50 * chances): 100 for no loss, falling
+// exponentially with the percentage points lost.
+export function moveAccuracy(beforePercent, afterPercent) {
+  const lost = Math.max(0, beforePercent - afterPercent);
+  return Math.max(0, Math.min(100, 103.1668 * Math.exp(-0.04354 * lost) - 3.1669));
+}
+
+// Each side's summary of the main line as the tree stands: { w, b } with the
+// count of each mark, the moves whose positions before and after are both
+// evaluated, their average centipawn loss and the side's accuracy (the mean
+// of its moves' accuracies, one decimal), or null when the main line holds
+// neither a mark nor an evaluated move.
+export function summarise(root) {
+  const summary = { w: emptySummary(), b: emptySummary() };
+  let any = false;
+  for (const { node, mover, before, after } of mainlineMoves(root)) {
+    const side = summary[mover];
+    const mark = markOf(node);
+    if (mark) {
+      side[mark.kind] += 1;
+      any = true;
+    }
+    if (!before || !after) continue;
+    any = true;
+    const sign = mover === "w" ? 1 : -1;
+    side.moves += 1;
+    side.loss += Math.max(0, sign * (before.cp - after.cp));
+    side.accuracySum += moveAccuracy(50 + 50 * sign * before.chances, 50 + 50 * sign * after.chances);
+  }
+  if (!any) return null;
+  for (const side of Object.values(summary)) {
+    side.averageLoss = side.moves ? Math.round(side.loss / side.moves) : null;
+    side.accuracy = side.moves ? Math.round((10 * side.accuracySum) / side.moves) / 10 : null;
+    delete side.accuracySum;
+    delete side.loss;
+  }
   return summary;
 }
 
 function emptySummary() {
-  return { moves: 0, loss: 0, inaccuracy: 0, mistake: 0, blunder: 0 };
+  return { moves: 0, loss: 0, accuracySum: 0, inaccuracy: 0, mistake: 0, blunder: 0 };
 }

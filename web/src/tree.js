@@ -3,8 +3,10 @@
 // others are variations) and what is known about it (engine lines, a review
 // mark, a comment). A path names a node: the ids of the moves from the root,
 // two characters each, so "" is the root and path.slice(0, -2) the parent.
-// The functions below are the only ones that change a tree.
-import { Chess } from "./vendor/chess.js/chess.js";
+// The functions below are the only ones that change a tree: adding, promoting
+// and deleting moves, and the named setters of what is known about a node
+// (its evaluation, review mark, comment, glyphs and clock).
+import { play, normalise, isCheck, outcomeOf, needsChess960 } from "./rules.js";
 
 export const IdLength = 2;
 const Promotions = "qrbn";
@@ -20,8 +22,13 @@ export function moveId(uci) {
 export const parentPath = (path) => path.slice(0, -IdLength);
 export const isAncestor = (ancestor, path) => path.startsWith(ancestor);
 
-export function createTree(fen) {
-  return { id: "", ply: plyOfFen(fen), fen, uci: null, san: null, check: new Chess(fen).inCheck(), children: [] };
+// A tree of one position. chess960: the game is played under the Chess960
+// castling rules (so the engine is told UCI_Chess960); a position whose
+// castling rights only those rules allow is always one.
+export function createTree(fen, { chess960 = false } = {}) {
+  const start = normalise(fen);
+  return { id: "", ply: plyOfFen(start), fen: start, uci: null, san: null, check: isCheck(start), children: [],
+    chess960: chess960 || needsChess960(start) };
 }
 
 function plyOfFen(fen) {
@@ -75,49 +82,56 @@ export function isMainline(root, path) {
   return list.every((node, i) => i === 0 || list[i - 1].children[0] === node);
 }
 
-// Plays move (a UCI word, a SAN word or a chess.js move object) in the
+// Plays move (a UCI word, a SAN word or { from, to, promotion }) in the
 // position at path.
 // An existing child with the same move is reused, never duplicated. Returns
 // the path of the node reached, or null when the move is not legal there.
 export function addNode(root, path, move) {
   const parent = nodeAtPath(root, path);
   if (!parent) return null;
-  const chess = new Chess(parent.fen);
-  let played;
-  try {
-    played = chess.move(typeof move === "string" && UciWord.test(move) ? uciMove(move) : move);
-  } catch {
-    return null;
-  }
-  const uci = played.from + played.to + (played.promotion || "");
-  const id = moveId(uci);
+  const played = play(parent.fen, move);
+  if (!played) return null;
+  const id = moveId(played.uci);
   if (!parent.children.some((child) => child.id === id)) {
-    parent.children.push({
-      id,
-      ply: parent.ply + 1,
-      fen: chess.fen(),
-      uci,
-      san: played.san,
-      check: chess.inCheck(),
-      children: [],
-    });
+    parent.children.push({ id, ply: parent.ply + 1, fen: played.fen, uci: played.uci, san: played.san, check: played.check,
+      children: [] });
   }
   return path + id;
 }
-
-const UciWord = /^[a-h][1-8][a-h][1-8][qrbnQRBN]?$/;
 
 export function uciMove(word) {
   return { from: word.slice(0, 2), to: word.slice(2, 4), promotion: word.length > 4 ? word[4].toLowerCase() : undefined };
 }
 
-// Applies fn to the node at path; false when there is none.
-export function updateAt(root, path, fn) {
+// Applies fn to the node at path; false when there is none. Only the named
+// setters below use it.
+function updateAt(root, path, fn) {
   const node = nodeAtPath(root, path);
   if (!node) return false;
   fn(node);
   return true;
 }
+
+// Sets a field of what is known about the node at path (undefined, null or
+// an empty text or list removes it); false when there is no such node.
+const setter = (field, empty) => (root, path, value) =>
+  updateAt(root, path, (node) => {
+    if (value === undefined || value === null || empty(value)) delete node[field];
+    else node[field] = value;
+  });
+
+// The engine's output for the position: { fen, depth, nodes, nps, lines }.
+export const setEval = setter("eval", () => false);
+// The review's judgement of the move: { kind, nag, text, better, betterUci, drop }.
+export const setReview = setter("review", () => false);
+// The evaluation an imported PGN gave ("0.35", "#-3").
+export const setPgnEval = setter("pgnEval", (v) => v === "");
+// The person's or the PGN's comment on the move.
+export const setComment = setter("comment", (v) => String(v).trim() === "");
+// The move's glyphs as NAG numbers ($1 !, $2 ?, ...).
+export const setGlyphs = setter("nags", (v) => v.length === 0);
+// The clock after the move, from a PGN's [%clk] or the game on the page: "0:02:55".
+export const setClock = setter("clock", (v) => v === "");
 
 // Makes the line through path the main line: at every node on it that is
 // not its parent's first child, it moves to the front.
@@ -147,15 +161,8 @@ export function deleteAt(root, path) {
 export function gameEnd(root, path) {
   const list = nodeList(root, path);
   const node = list[list.length - 1];
-  const chess = new Chess(node.fen);
-  if (chess.isCheckmate()) {
-    const winner = chess.turn() === "w" ? "Black" : "White";
-    return { result: winner === "White" ? "1-0" : "0-1", reason: "checkmate", text: winner + " wins by checkmate" };
-  }
-  if (chess.isStalemate()) return { result: "1/2-1/2", reason: "stalemate", text: "Draw by stalemate" };
-  if (chess.isInsufficientMaterial()) {
-    return { result: "1/2-1/2", reason: "insufficient", text: "Draw: neither side can mate" };
-  }
+  const outcome = outcomeOf(node.fen);
+  if (outcome) return outcome;
   const key = positionKey(node.fen);
   if (list.filter((other) => positionKey(other.fen) === key).length >= 3) {
     return { result: "1/2-1/2", reason: "repetition", text: "Draw by threefold repetition" };
@@ -168,7 +175,7 @@ export function gameEnd(root, path) {
 
 // The parts of a FEN that make two positions the same for a repetition.
 // (An en passant square counts only when a capture there is possible; the
-// FENs here come from chess.js, which writes it only then.)
+// FENs here come from chess.js, which writes it only then, through rules.js.)
 const positionKey = (fen) => fen.split(" ").slice(0, 4).join(" ");
 
 // The UCI moves from the root to path, for "position fen ... moves ...".
@@ -183,7 +190,9 @@ export function positionCommand(root, path) {
 // and the graph use them (the best line's score and first move).
 export function serialise(node) {
   const out = { id: node.id, ply: node.ply, fen: node.fen, uci: node.uci, san: node.san, check: node.check };
+  if (node.chess960) out.chess960 = true;
   if (node.comment) out.comment = node.comment;
+  if (node.clock) out.clock = node.clock;
   if (node.nags) out.nags = node.nags;
   if (node.pgnEval) out.pgnEval = node.pgnEval;
   if (node.review) out.review = node.review;

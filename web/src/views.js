@@ -2,7 +2,7 @@
 // engine lines and the evaluation bar. They keep no game of their own; the
 // controller calls them after every change.
 import { sortedLines, scoreText, whiteShare, wdlText, lineMoves } from "./evaluation.js";
-import { Marks } from "./review.js";
+import { NagText, exportedNags } from "./pgn.js";
 
 const el = (tag, className, text) => {
   const element = document.createElement(tag);
@@ -10,7 +10,9 @@ const el = (tag, className, text) => {
   if (text !== undefined) element.textContent = text;
   return element;
 };
-const markSymbol = (review) => (review && review.kind ? Marks.find((m) => m.kind === review.kind).symbol : "");
+// The move's glyphs as shown: the review's mark in place of its own
+// judgement, then the position's glyphs, as in the exported PGN.
+export const glyphText = (node) => exportedNags(node).map((nag) => NagText[nag] || "$" + nag).join("");
 
 // ---- the move list: the main line as rows of two columns, the variations
 // as indented blocks under the move they replace ----
@@ -18,7 +20,7 @@ const markSymbol = (review) => (review && review.kind ? Marks.find((m) => m.kind
 export function renderMoves(container, tree, currentPath, { onJump, result }) {
   const cells = [];
   const moveButton = (node, path) => {
-    const button = el("button", "move", node.san + markSymbol(node.review));
+    const button = el("button", "move", node.san + glyphText(node));
     button.type = "button";
     button.dataset.path = path;
     if (node.review && node.review.kind) button.classList.add(node.review.kind);
@@ -47,12 +49,13 @@ export function renderMoves(container, tree, currentPath, { onJump, result }) {
       cells.push(moveButton(main, mainPath));
       openRow = false;
     }
-    if (variations.length > 0) {
+    if (variations.length > 0 || main.comment) {
       if (openRow) {
         cells.push(el("span", "empty", "…"));
         openRow = false;
       }
       const block = el("div", "variations");
+      if (main.comment) block.append(el("div", "comment", main.comment));
       for (const variation of variations) block.append(variationLine(variation, path + variation.id, moveButton, 0));
       cells.push(block);
       if (white && main.children.length > 0) {
@@ -65,6 +68,7 @@ export function renderMoves(container, tree, currentPath, { onJump, result }) {
     path = mainPath;
   }
   if (openRow) cells.push(el("span", "empty", ""));
+  if (tree.comment) cells.unshift(el("div", "comment game-comment", tree.comment));
   if (result) cells.push(el("div", "result", result));
   container.replaceChildren(...cells);
   const current = container.querySelector(".current");
@@ -86,6 +90,10 @@ function variationLine(first, firstPath, moveButton, depth) {
     else if (needNumber) line.append(el("span", "index", n + "…"));
     line.append(moveButton(node, path));
     needNumber = false;
+    if (node.comment) {
+      line.append(el("span", "comment", node.comment));
+      needNumber = true;
+    }
     if (node.children.length === 0) break;
     const [main, ...others] = node.children;
     for (const other of others) {

@@ -162,7 +162,8 @@ const pageState = (page) =>
       ply: line.length - 1,
       moves: line.slice(1).map((node, i) => ({ uci: node.uci, san: node.san, before: line[i].fen })),
       thinking: ctrl.thinking !== null,
-      result: ctrl.game.resultText,
+      result: ctrl.game.end,
+      mode: ctrl.mode,
       log: ctrl.log,
     };
   });
@@ -247,7 +248,7 @@ async function importOnPage(page, pgn) {
 }
 
 async function loadFenOnPage(page, fen) {
-  await page.$eval("#problem", (box) => { box.hidden = true; });
+  await page.$eval("#fen-note", (box) => { box.textContent = ""; box.dataset.kind = ""; });
   await page.$eval("#fen", (input, value) => { input.value = value; }, fen);
   await page.click("#load-fen");
 }
@@ -451,7 +452,8 @@ await step("PGN: headers, variations and comments survive an export and an impor
   await waitFor(page, () => window.quendrelPage.ctrl.headers.White === "Ann from a file", "the game from the file");
   fs.rmSync(file);
   await importOnPage(page, "1. e4 e5 2. Ke3 Nc6");
-  check(/2\. Ke3 is not a legal move/.test(await text(page, "#problem")), "no message for an illegal PGN move");
+  check(/2\. Ke3 is not a legal move/.test(await text(page, "#pgn-note")), "no message for an illegal PGN move");
+  check(!/game loaded/.test(await text(page, "#pgn-note")), "the old note stays beside the new one");
 });
 
 await step("game review: the blunder of a short game is marked, with the better move and a summary", async () => {
@@ -467,7 +469,8 @@ await step("game review: the blunder of a short game is marked, with the better 
   });
   check(review.better && review.better !== "Nf6", "no better move for Nf6: " + JSON.stringify(review));
   const blacks = await page.$eval('#review-summary tr[data-side="b"]', (row) => [...row.cells].map((c) => c.textContent));
-  check(Number(blacks[3]) >= 1, "Black's summary has no blunder: " + blacks);
+  check(Number(blacks[4]) >= 1, "Black's summary has no blunder: " + blacks);
+  check(/^\d+(\.\d)?%$/.test(blacks[1]), "Black's summary has no accuracy: " + blacks);
   const exported = await page.evaluate(() => window.quendrelPage.currentPgn());
   check(/Nf6 \$4 \{ \[%eval #?[-\d.]+\] Blunder\./.test(exported.replace(/\s+/g, " ")), "the export lacks the review: " + exported);
   // The graph tells the value under the pointer.
@@ -495,7 +498,7 @@ await step("finished positions: said on the page, never sent to the engine, no n
     check(expected.test(status), fen + ": the page says " + status);
     const sent = (await pageState(page)).log.slice(logBefore);
     check(!sent.some((line) => line.startsWith(">> go")), fen + ": the page asked the engine: " + sent);
-    const shown = await page.$$eval("#status-line, #lines, #best-move, #moves", (es) => es.map((e) => e.textContent).join(" "));
+    const shown = await page.$$eval("#status-line, #lines, #analyse-note, #moves", (es) => es.map((e) => e.textContent).join(" "));
     check(!/a1a1|0000|\(none\)/.test(shown), fen + ": a null move is shown: " + shown);
     check((await page.$$("#lines li")).length === 0, fen + ": lines are shown");
   }
@@ -521,8 +524,9 @@ await step("FEN: completed, tidied, or refused in chess terms", async () => {
       await positionLoaded(page, loaded);
       check(message.test(await text(page, "#fen-note")), input + ": note " + (await text(page, "#fen-note")));
     } else {
-      await waitFor(page, () => !document.getElementById("problem").hidden, "the refusal of " + input);
-      const said = await text(page, "#problem");
+      await waitFor(page, () => document.getElementById("fen-note").dataset.kind === "problem", "the refusal of " + input);
+      const said = await text(page, "#fen-note");
+      check(!/^Loaded/.test(said), input + ": an old note stays: " + said);
       check(message.test(said), input + ": " + said);
       check((await pageState(page)).fen === before, input + ": the position changed");
     }
@@ -717,7 +721,7 @@ await step("failure messages: missing or damaged engine, no isolation anywhere, 
   const plain = await startServer(options.site, ["--no-isolation"]);
   try {
     const said = await failureMessage(plain.url, { noServiceWorker: true });
-    check(/server sent this page without the headers/.test(said) && /server's setup/.test(said), "no isolation: " + said);
+    check(/sends no isolation headers/.test(said) && /HTTPS or from localhost/.test(said) && /README/.test(said), "no isolation: " + said);
   } finally {
     plain.server.kill();
   }

@@ -14,10 +14,17 @@ const site = process.env.QUENDREL_SITE || path.resolve(here, "..", "..", "build-
 const load = (name) => import(pathToFileURL(path.join(site, name)).href);
 const T = await load("tree.js");
 const { checkFen } = await load("fen.js");
-const { exportPgn, importPgn } = await load("pgn.js");
-const { storeInfo, sortedLines, bestMoveKind, winningChances } = await load("evaluation.js");
+const { exportPgn, importPgn, listGames } = await load("pgn.js");
+const { withInfo, sortedLines, bestMoveKind, winningChances, percentages, wdlText } = await load("evaluation.js");
 const { parseInfo } = await load("uci-info.js");
-const { reviewGame } = await load("review.js");
+const { reviewMarks, summarise, moveAccuracy } = await load("review.js");
+const R = await load("rules.js");
+
+// The review as the controller runs it: marks computed, then stored.
+function reviewGame(tree) {
+  for (const { path, review } of reviewMarks(tree)) T.setReview(tree, path, review);
+  return summarise(tree);
+}
 
 const Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -142,9 +149,10 @@ test("PGN: headers, variations, comments and NAGs round trip; errors name the mo
 
 test("engine lines are stored from White's side and sorted best first for the side to move", () => {
   const tree = T.createTree("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
-  storeInfo(tree, parseInfo("info depth 9 multipv 1 score cp 50 nodes 10 pv e8d7 e2e4"), 3);
-  storeInfo(tree, parseInfo("info depth 9 multipv 2 score mate -3 nodes 12 pv e8f8"), 3);
-  storeInfo(tree, parseInfo("info depth 9 multipv 3 score cp -20 wdl 100 800 100 nodes 12 pv e8e7"), 3);
+  for (const line of ["info depth 9 multipv 1 score cp 50 nodes 10 pv e8d7 e2e4", "info depth 9 multipv 2 score mate -3 nodes 12 pv e8f8",
+    "info depth 9 multipv 3 score cp -20 wdl 100 800 100 nodes 12 pv e8e7"]) {
+    T.setEval(tree, "", withInfo(tree, parseInfo(line), 3));
+  }
   assert.deepEqual(sortedLines(tree).map((line) => line.pv[0]), ["e8d7", "e8e7", "e8f8"]);
   assert.equal(tree.eval.lines[0].cp, -50, "Black's +0.50 is White's -0.50");
   assert.equal(tree.eval.lines[1].mate, 3, "Black is mated: White mates");
@@ -181,7 +189,8 @@ test("review: a move is marked by the drop in its side's winning chances, unless
       list.push(T.nodeAtPath(tree, path));
     }
     list.forEach((n, i) => {
-      n.eval = { fen: n.fen, depth: 10, lines: [{ multipv: 1, depth: 10, cp: scores[i], pv: i < 6 ? [bestMoves[i]] : ["a2a3"] }] };
+      T.setEval(tree, T.nodeList(tree, path).slice(1, i + 1).map((x) => x.id).join(""),
+        { fen: n.fen, depth: 10, lines: [{ multipv: 1, depth: 10, cp: scores[i], pv: i < 6 ? [bestMoves[i]] : ["a2a3"] }] });
     });
     const summary = reviewGame(tree);
     assert.deepEqual(list.slice(1).map((n) => n.review.kind ?? null), expected, JSON.stringify(scores));
@@ -190,4 +199,153 @@ test("review: a move is marked by the drop in its side's winning chances, unless
     const counted = (side) => summary[side].inaccuracy + summary[side].mistake + summary[side].blunder;
     assert.equal(counted("w") + counted("b"), expected.filter(Boolean).length);
   }
+});
+
+test("tree: the named setters are what change a node's knowledge; an empty value removes it", () => {
+  const tree = T.createTree(Start);
+  const path = play(tree, "", "e2e4");
+  const cases = [
+    [T.setComment, "comment", "a fine move", "  "],
+    [T.setGlyphs, "nags", [1, 16], []],
+    [T.setReview, "review", { kind: "mistake", nag: 2 }, null],
+    [T.setEval, "eval", { fen: "x", depth: 3, lines: [] }, undefined],
+    [T.setPgnEval, "pgnEval", "0.31", ""],
+    [T.setClock, "clock", "0:02:55", ""],
+  ];
+  for (const [set, field, value, empty] of cases) {
+    assert.equal(set(tree, path, value), true, field);
+    assert.deepEqual(T.nodeAtPath(tree, path)[field], value, field);
+    assert.equal(set(tree, path + "zz", value), false, field + " on a missing node");
+    set(tree, path, empty);
+    assert.equal(field in T.nodeAtPath(tree, path), false, field + " removed");
+  }
+  assert.equal(T.updateAt, undefined, "no general node writer is exported");
+});
+
+const C960 = "1r3kr1/pppppppp/8/8/8/8/PPPPPPPP/RK3R2 w FAgb - 0 1";
+
+test("rules: castling both ways in standard chess and Chess960, the king onto its rook or to its square", () => {
+  const cases = [
+    // [fen, move, uci written, san, the back rank after]
+    ["r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", "e1h1", "O-O", "R4RK1"],
+    ["r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1h1", "e1h1", "O-O", "R4RK1"],
+    ["r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O-O", "e1a1", "O-O-O", "2KR3R"],
+    ["r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", "e8a8", "O-O-O", "2kr3r"],
+    // Chess960: king b1, rooks a1 and f1 (Shredder-FEN and X-FEN fields).
+    [C960, "b1a1", "b1a1", "O-O-O", "2KR1R2"],
+    [C960, "b1f1", "b1f1", "O-O", "R4RK1"],
+    [C960.replace("FAgb", "KQkq"), "b1f1", "b1f1", "O-O", "R4RK1"],
+    [C960.replace(" w ", " b "), "f8g8", "f8g8", "O-O", "1r3rk1"],
+    [C960.replace(" w ", " b "), "f8b8", "f8b8", "O-O-O", "2kr2r1"],
+    // The king that stays on its square (g1) while the rook crosses it.
+    ["4k3/8/8/8/8/8/8/4R1KR w H - 0 1", "g1h1", "g1h1", "O-O", "4RRK1"],
+  ];
+  for (const [fen, move, uci, san, rank] of cases) {
+    const played = R.play(fen, move);
+    assert.ok(played, fen + " " + move);
+    assert.equal(played.uci, uci, move);
+    assert.equal(played.san.replace(/[+#]$/, ""), san, move);
+    const ranks = played.fen.split(" ")[0].split("/");
+    assert.equal(played.colour === "w" ? ranks[7] : ranks[0], rank, fen + " " + move);
+    assert.doesNotMatch(played.fen.split(" ")[2], played.colour === "w" ? /[A-HKQ]/ : /[a-hkq]/, "the mover's rights are gone");
+  }
+  const refused = [
+    ["r3k2r/8/8/8/8/8/8/R2QK2R w KQkq - 0 1", "O-O-O", "a piece in the way"],
+    ["r3k2r/8/8/8/8/8/5r2/R3K2R w KQkq - 0 1", "e1g1", "crossing an attacked square"],
+    ["4k3/8/8/8/8/8/8/1r2K2R w K - 0 1", "e1a1", "no right on that side"],
+    ["1r3kr1/8/8/8/8/8/8/RK3R2 w FA - 0 1", "b1a1", "out of check (the rook on b8)"],
+    ["1r3kr1/8/8/8/8/8/8/RK3R2 w FA - 0 1".replace("1r3kr1", "5kr1"), "b1f1", "onto an attacked square (g1)"],
+  ];
+  for (const [fen, move, why] of refused) assert.equal(R.play(fen, move), null, why);
+  assert.deepEqual(R.targets("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1").sort(), ["a1", "c1", "d1", "d2", "e2", "f1", "f2", "g1", "h1"]);
+  // A rook that moves or is taken gives up its right, written back as X-FEN.
+  assert.equal(R.play("rk4r1/8/8/8/8/8/8/RK4R1 w GAga - 0 1", "g1g8").fen.split(" ")[2], "Qq");
+  assert.equal(R.normalise("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"), Start);
+  assert.equal(R.needsChess960(Start), false);
+  assert.equal(R.needsChess960("1r3kr1/8/8/8/8/8/8/RK3R2 w FAgb - 0 1"), true);
+});
+
+test("rules: the 960 start positions in the standard numbering", async () => {
+  const fs = await import("node:fs");
+  const book = fs.readFileSync(path.resolve(here, "..", "..", "tools", "books", "chess960.epd"), "utf8").trim().split("\n");
+  assert.equal(book.length, 960);
+  book.forEach((line, n) => assert.equal(R.chess960Fen(n), R.normalise(line.split(" ").slice(0, 4).join(" ") + " 0 1"), "position " + n));
+  assert.equal(R.chess960Fen(518), Start);
+});
+
+test("odds: whole percentages that add to 100", () => {
+  const cases = [
+    // [counts, percentages]
+    [[384, 336, 280], [38, 34, 28]],
+    [[375, 340, 285], [38, 34, 28]],
+    [[1, 1, 1], [34, 33, 33]],
+    [[0, 1000, 0], [0, 100, 0]],
+    [[995, 3, 2], [100, 0, 0]], [[990, 6, 4], [99, 1, 0]],
+    [[0, 0, 0], [0, 0, 0]],
+  ];
+  for (const [counts, expected] of cases) {
+    assert.deepEqual(percentages(counts), expected, counts.join(" "));
+    if (counts.some(Boolean)) assert.equal(percentages(counts).reduce((a, b) => a + b), 100);
+  }
+  assert.equal(wdlText({ wdl: [384, 336, 280] }), "White 38% · draw 34% · Black 28%");
+});
+
+test("accuracy: 100 for a move that loses nothing, falling with the winning percentage lost", () => {
+  const cases = [
+    // [mover's winning % before, after, accuracy within 0.1]
+    [50, 50, 100], [50, 60, 100], [60, 50, 63.6], [80, 40, 15.0], [100, 0, 0], [55, 54, 95.6],
+  ];
+  for (const [before, after, expected] of cases) {
+    assert.ok(Math.abs(moveAccuracy(before, after) - expected) < 0.1, `${before} → ${after}: ${moveAccuracy(before, after)}`);
+  }
+  // A side's accuracy is the mean of its moves'; the summary follows the tree.
+  const tree = T.createTree(Start);
+  const end = play(tree, "", "e2e4", "e7e5", "g1f3");
+  const scores = [20, 20, 20, -200];
+  T.nodeList(tree, end).forEach((n, i) =>
+    T.setEval(tree, end.slice(0, 2 * i), { fen: n.fen, depth: 9, lines: [{ multipv: 1, depth: 9, cp: scores[i], pv: ["a2a3"] }] }));
+  const summary = reviewGame(tree);
+  assert.equal(summary.w.mistake + summary.w.blunder, 1);
+  assert.equal(summary.w.moves, 2);
+  assert.ok(summary.w.accuracy < summary.b.accuracy && summary.b.accuracy === 100);
+  // Another main line without the marked move: the summary no longer counts it.
+  const other = play(tree, end.slice(0, 4), "b1c3");
+  T.promoteAt(tree, other);
+  T.deleteAt(tree, end);
+  const after = summarise(tree);
+  assert.equal(after.w.mistake + after.w.blunder, 0, "the deleted mistake is gone from the summary");
+});
+
+test("PGN round trips: review marks, clocks, glyphs, several games", () => {
+  const tree = T.createTree(Start);
+  const end = play(tree, "", "e2e4", "e7e5", "g1f3", "f7f6");
+  const scores = [20, 20, 20, 20, 150];
+  T.nodeList(tree, end).forEach((n, i) =>
+    T.setEval(tree, end.slice(0, 2 * i), { fen: n.fen, depth: 9, lines: [{ multipv: 1, depth: 9, cp: scores[i], pv: i === 3 ? ["b8c6"] : ["a2a3"] }] }));
+  T.setGlyphs(tree, end, [3, 16]); // the person's own "!!" and "±" on 2... f6
+  T.setClock(tree, end, "0:02:55");
+  T.setComment(tree, end, "Weakens the king.");
+  const summary = reviewGame(tree);
+  const out = exportPgn(tree, { Result: "1-0", Termination: "normal" });
+  assert.match(out, /f6 \$2 \$16\s+\{ \[%eval 1\.50\] \[%clk 0:02:55\] Mistake\. Nc6 was best\. Weakens the king\. \}/);
+  assert.doesNotMatch(out, /\$3/, "no !! beside the review's ?");
+  const back = importPgn(out);
+  const node = T.nodeAtPath(back.tree, back.path);
+  assert.equal(node.review.kind, "mistake");
+  assert.equal(node.review.better, "Nc6");
+  assert.equal(node.review.betterUci, "b8c6");
+  assert.equal(node.comment, "Weakens the king.");
+  assert.equal(node.clock, "0:02:55");
+  assert.deepEqual(node.nags, [16]);
+  assert.deepEqual(summarise(back.tree), summary, "the summary of the import is the review's, without a new review");
+  assert.equal(exportPgn(back.tree, back.headers), out, "and it exports the same again");
+
+  const two = '[White "A"]\n[Black "B"]\n\n1. e4 e5 1-0\n\n[White "C"]\n[Black "D"]\n[FEN "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"]\n\n1... Kd7 *\n';
+  assert.deepEqual(listGames(two).map((h) => h.White + "-" + h.Black), ["A-B", "C-D"]);
+  assert.equal(importPgn(two, 1).headers.White, "C");
+  assert.equal(T.nodeList(importPgn(two, 1).tree, importPgn(two, 1).path).length, 2);
+  // A Chess960 game: the variant header, the Shredder-FEN, castling as O-O.
+  const c960 = importPgn('[Variant "Chess960"]\n[FEN "1r3kr1/pppppppp/8/8/8/8/PPPPPPPP/RK3R2 w FAgb - 0 1"]\n\n1. O-O O-O-O *');
+  assert.equal(c960.tree.chess960, true);
+  assert.equal(T.positionCommand(c960.tree, c960.path).split(" moves ")[1], "b1f1 f8b8");
 });
