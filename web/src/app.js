@@ -828,6 +828,8 @@ async function loadFen(text, { chess960 = false } = {}) {
     }
   }
   loadGame(tree, {}, "");
+  offerGames([], 0);
+  say("pgn", "");
   say("fen", check.notes.length ? "Loaded; " + check.notes.join("; ") + "." : "Loaded" + (tree.chess960 ? " (Chess960)." : "."));
 }
 

@@ -290,6 +290,7 @@ function tokenize(text) {
       i = end;
       if (Results.includes(word)) tokens.push({ type: "result", value: word });
       else if (/^\$\d+$/.test(word)) tokens.push({ type: "nag", value: Number(word.slice(1)) });
+      else if (TextNag[word]) tokens.push({ type: "nag", value: TextNag[word] }); // "e5 !?", the glyph apart
       else {
         // "12.", "12...", "12.e4": the number goes, the move stays.
         const move = word.replace(/^\d+\.+/, "");

@@ -183,7 +183,8 @@ const drawnPieces = (page) =>
   );
 
 function piecesOfFen(fen) {
-  const chess = new Chess(fen);
+  // (chess.js reads no Chess960 castling field; the pieces do not need it.)
+  const chess = new Chess(fen.split(" ").map((field, i) => (i === 2 ? "-" : field)).join(" "));
   const pieces = {};
   for (const row of chess.board()) {
     for (const cell of row) if (cell) pieces[cell.square] = cell.color + cell.type;
@@ -359,14 +360,101 @@ await step("a finished game in Play: mate is recognised and written in the move 
   check(await page.$("#board .marker-check"), "no check highlight on the mated king");
 });
 
+// The seconds a clock shows: "White 0:58" or "White 0:08.4".
+const clockSeconds = (label) => {
+  const match = /(\d+):(\d\d(?:\.\d)?)$/.exec(label.trim());
+  return match ? 60 * Number(match[1]) + Number(match[2]) : NaN;
+};
+
+await step("Play: the engine's thinking hidden; clocks kept across a reload; tenths; a loss on time taken back; resign", async () => {
+  await page.click('[data-mode-tab="analyse"]');
+  await page.click('[data-mode-tab="play"]');
+  await page.select("#colour", "w");
+  await page.select("#time-control", "clock-1-0");
+  if (await page.$eval("#level-label", (e) => !e.hidden)) await page.select("#level", "full");
+  await page.click("#new-game");
+  await playClicks(page, "e2e4");
+  // While the engine searches and after it answered: no line, no score.
+  let sawThinking = false;
+  for (let i = 0; i < 40; ++i) {
+    const seen = await page.evaluate(() => ({
+      thinking: window.quendrelPage.ctrl.thinking !== null,
+      lines: document.querySelectorAll("#lines li").length,
+      summary: document.getElementById("search-summary").textContent,
+      bar: document.querySelector("#eval-bar .bar-label").textContent,
+    }));
+    sawThinking ||= seen.thinking;
+    check(seen.lines === 0 && seen.summary === "" && seen.bar === "", "the engine's thinking is shown in a game: " + JSON.stringify(seen));
+    if (!seen.thinking && sawThinking) break;
+    await pause(25);
+  }
+  await waitFor(page, () => window.quendrelPage.ctrl.path.length === 4 && window.quendrelPage.ctrl.thinking === null, "the engine's answer");
+  check((await page.$$("#lines li")).length === 0, "a line is shown after the engine's move");
+  // A reload mid-game: both clocks go on from the stored time.
+  await pause(1500);
+  const before = { at: Date.now(), w: clockSeconds(await text(page, "#clock-bottom")), b: clockSeconds(await text(page, "#clock-top")) };
+  await page.evaluate(() => window.dispatchEvent(new Event("pagehide")));
+  await page.reload({ waitUntil: "load" });
+  await engineReady(page);
+  await waitFor(page, () => !document.getElementById("clock-bottom").hidden, "the clocks after the reload");
+  const after = { at: Date.now(), w: clockSeconds(await text(page, "#clock-bottom")), b: clockSeconds(await text(page, "#clock-top")) };
+  const elapsed = (after.at - before.at) / 1000;
+  check(Math.abs(after.w - (before.w - elapsed)) <= 1, `White's clock: ${before.w} s, then ${after.w} s ${elapsed.toFixed(1)} s later`);
+  check(Math.abs(after.b - before.b) <= 1, `Black's clock: ${before.b} s, then ${after.b} s`);
+  check(before.w < 60, "White's clock did not run: " + before.w);
+  check(!(await page.$eval("#takeback", (b) => b.disabled)), "Take back is disabled after the reload");
+  check((await pageState(page)).path.length === 4, "the game's moves were lost in the reload");
+  // Under ten seconds the clock shows tenths; at zero the game is lost on time.
+  await page.evaluate(() => window.quendrelPage.ctrl.clock.set({ w: 9500, b: 60000 }));
+  await waitFor(page, () => /0:0\d\.\d$/.test(document.getElementById("clock-bottom").textContent), "tenths on the clock");
+  await page.evaluate(() => window.quendrelPage.ctrl.clock.set({ w: 300, b: 60000 }));
+  await waitFor(page, () => /White.*on time|Black wins on time/.test(document.getElementById("status-line").textContent), "the loss on time");
+  check(/0-1/.test(await text(page, "#moves .result")), "no 0-1 for the loss on time");
+  await page.click("#takeback");
+  const back = await pageState(page);
+  check(back.mode === "playing" && !back.result, "the loss on time was not taken back: " + JSON.stringify(back.result));
+  check(!/on time/.test(await text(page, "#moves")), "the loss on time stays in the move list");
+  check((await page.$$("#moves button.move")).length === back.path.length / 2, "the move list does not match the game");
+  check(clockSeconds(await text(page, "#clock-bottom")) > 10, "the flagged clock was not given back: " + (await text(page, "#clock-bottom")));
+  // Resign: the result says so, and the thinking of the game may be seen.
+  await page.click("#resign");
+  await waitFor(page, () => /White resigned/.test(document.getElementById("status-line").textContent), "the resignation");
+  check(/0-1/.test(await page.evaluate(() => window.quendrelPage.currentPgn())), "the export lacks 0-1");
+  await page.select("#time-control", "move-1");
+});
+
+await step("Play: a level takes a natural time for its answer; a draw offer is answered", async () => {
+  const levels = await page.$$eval("#level option", (options) => options.map((o) => o.value));
+  if (levels.length < 2) {
+    report.push("no levels: the natural time is not measured");
+    return;
+  }
+  await page.select("#level", levels[1]);
+  await page.select("#time-control", "move-1");
+  await page.click("#new-game");
+  const started = Date.now();
+  await playClicks(page, "d2d4");
+  await waitFor(page, () => window.quendrelPage.ctrl.path.length === 4 && window.quendrelPage.ctrl.thinking === null, "the level's answer");
+  const took = Date.now() - started;
+  check(took >= 500, "the level answered in " + took + " ms");
+  report.push(`a level's answer on "1 second a move": ${took} ms`);
+  await page.click("#offer-draw");
+  await waitFor(page, () => /draw/.test(document.getElementById("play-note").textContent), "the answer to the draw offer");
+  report.push("draw offer after 1. d4: " + (await text(page, "#play-note")));
+  await page.select("#level", "full");
+});
+
 await step("analysis: lines of the position shown, sorted, cleared when the position changes; a variation kept", async () => {
   await page.click('[data-mode-tab="analyse"]');
   const game = "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6 8. c3 O-O";
   await importOnPage(page, game);
+  const controlsAt = () => page.$$eval("#tabs, #analyse, #stop, #moves", (es) => es.map((e) => Math.round(e.getBoundingClientRect().top)).join(" "));
+  const placeBefore = await controlsAt();
   await page.click("#analyse");
   const advertisesMultiPv = (await pageState(page)).log.some((line) => /^option name MultiPV /.test(line));
   const wanted = advertisesMultiPv ? 3 : 1;
   await waitFor(page, (n) => document.querySelectorAll("#lines li").length >= n, wanted + " lines", wanted);
+  check((await controlsAt()) === placeBefore, "the controls moved when the lines came: " + placeBefore + " / " + (await controlsAt()));
   // Step back while it thinks: the lines shown are always of the board's position.
   for (let i = 0; i < 4; ++i) {
     await page.keyboard.press("ArrowLeft");
@@ -379,6 +467,12 @@ await step("analysis: lines of the position shown, sorted, cleared when the posi
   const values = scores.map((s) => (s.startsWith("#") ? (s.includes("-") ? -1e5 : 1e5) : Number(s) * 100) * (side === "w" ? 1 : -1));
   check(values.every((v, i) => i === 0 || values[i - 1] >= v), "lines not sorted best first: " + scores);
   check(await page.$("#board .arrow"), "no arrow for the best move");
+  const firstMoves = new Set((await shownLines(page)).map((sans) => sans[0]));
+  const arrows = await page.$$("#board .arrow");
+  check(arrows.length === firstMoves.size, `${arrows.length} arrows for ${firstMoves.size} different first moves`);
+  check(await page.$("#board .arrow-info"), "the best line's arrow is not the strong one");
+  const odds = /White (\d+)% · draw (\d+)% · Black (\d+)%/.exec(await text(page, "#search-summary"));
+  if (odds) check(Number(odds[1]) + Number(odds[2]) + Number(odds[3]) === 100, "odds do not add to 100: " + odds[0]);
   // A different move at an earlier point starts a variation; the game stays.
   const before = await pageState(page);
   const legal = new Chess(before.fen).moves({ verbose: true });
@@ -478,6 +572,86 @@ await step("game review: the blunder of a short game is marked, with the better 
   await page.mouse.move(box.x + box.width - 10, box.y + box.height / 2);
   check(/4\. Qxf7#/.test(await text(page, "#graph-tip")), "no hover value on the graph: " + (await text(page, "#graph-tip")));
   await shot(page, "review");
+});
+
+await step("review: a marked move shows its better move; the export re-imported shows its marks and summary", async () => {
+  // The game reviewed by the step before is on the page.
+  const summaryBefore = await page.$$eval("#review-summary tbody tr", (rows) => rows.map((r) => r.textContent));
+  await page.evaluate(() => {
+    const button = [...document.querySelectorAll("#moves button.move")].find((b) => b.textContent === "Nf6??");
+    button.click();
+  });
+  await waitFor(page, () => /was best/.test(document.getElementById("move-review").textContent), "the better move");
+  check(await page.$("#board .arrow-success"), "no arrow for the better move");
+  const exported = await page.evaluate(() => window.quendrelPage.currentPgn());
+  await importOnPage(page, "1. e4 *");
+  check(await page.$eval("#review-summary", (t) => t.hidden), "a summary for an unreviewed game");
+  await importOnPage(page, exported);
+  const marked = await page.$$eval("#moves button.move.blunder", (buttons) => buttons.map((b) => b.textContent));
+  check(marked.includes("Nf6??"), "the re-imported export shows no mark: " + marked);
+  check(!(await page.$eval("#review-summary", (t) => t.hidden)), "the re-imported export shows no summary");
+  const summaryAfter = await page.$$eval("#review-summary tbody tr", (rows) => rows.map((r) => r.textContent));
+  check(JSON.stringify(summaryAfter) === JSON.stringify(summaryBefore), "the summary differs: " + summaryBefore + " / " + summaryAfter);
+  const evaluated = await page.evaluate(() => {
+    const { ctrl, T } = window.quendrelPage;
+    return T.nodeList(ctrl.tree, T.mainlinePath(ctrl.tree)).filter((n) => n.pgnEval).length;
+  });
+  check(evaluated >= 6, "the graph has " + evaluated + " evaluated positions");
+  check(!/review done/.test(await text(page, "#review-progress")), "\"review done\" stays beside a new game");
+});
+
+await step("PGN: comments and glyphs shown and edited; headers and result; two games offer both", async () => {
+  const pgn = [
+    '[Event "Casual"]', '[White "Anderssen"]', '[Black "Dufresne"]', '[Result "1-0"]', '[Termination "Normal"]', "",
+    "1. e4 e5 2. Nf3 { The king's knight. } Nc6 $6 3. Bc4 $1 Bc5 !? 4. b4 $3 { The Evans gambit. } 1-0",
+  ].join("\n");
+  await importOnPage(page, pgn);
+  const comments = await page.$$eval("#moves .comment", (cs) => cs.map((c) => c.textContent));
+  check(comments.includes("The king's knight.") && comments.includes("The Evans gambit."), "comments not shown: " + comments);
+  const moves = await page.$$eval("#moves button.move", (bs) => bs.map((b) => b.textContent));
+  for (const glyph of ["Nc6?!", "Bc4!", "Bc5!?", "b4!!"]) check(moves.includes(glyph), "no " + glyph + ": " + moves);
+  check(/Anderssen – Dufresne/.test(await text(page, "#game-info")), "no players: " + (await text(page, "#game-info")));
+  check(/Black resigned/.test(await text(page, "#status-line")), "the result by resignation: " + (await text(page, "#status-line")));
+  // A comment typed and a glyph chosen for 3. Bc4.
+  await page.evaluate(() => [...document.querySelectorAll("#moves button.move")].find((b) => b.textContent === "Bc4!").click());
+  await page.$eval("#comment", (area) => { area.value = "Aims at f7."; area.dispatchEvent(new Event("change")); });
+  await page.select("#glyph", "16");
+  const edited = await page.evaluate(() => window.quendrelPage.currentPgn());
+  check(/Bc4 \$1 \$16 \{ Aims at f7\. \}/.test(edited.replace(/\s+/g, " ")), "the edit is not in the export: " + edited);
+  check((await page.$$eval("#moves .comment", (cs) => cs.map((c) => c.textContent))).includes("Aims at f7."), "the comment typed is not shown");
+  // Two games: both offered, the second loaded on request.
+  await importOnPage(page, pgn + "\n\n" + '[White "Morphy"]\n[Black "Duke"]\n[Result "1-0"]\n\n1. e4 e5 2. Nf3 d6 1-0\n');
+  const offered = await page.$$eval("#pgn-games option", (os) => os.map((o) => o.textContent));
+  check(offered.length === 2 && /Anderssen/.test(offered[0]) && /Morphy/.test(offered[1]), "the games offered: " + offered);
+  check(!(await page.$eval("#pgn-games", (e) => e.hidden)), "the list of games is hidden");
+  await page.select("#pgn-games", "1");
+  await waitFor(page, () => window.quendrelPage.ctrl.headers.White === "Morphy", "the second game");
+  check(/game 2 of 2/.test(await text(page, "#pgn-note")), "the note: " + (await text(page, "#pgn-note")));
+});
+
+await step("Chess960: castling both ways by the king onto its rook, a start position from the list, the engine told", async () => {
+  const fen = "1r3kr1/pppppppp/8/8/8/8/PPPPPPPP/RK3R2 w FAgb - 0 1";
+  await loadFenOnPage(page, fen);
+  await waitFor(page, () => window.quendrelPage.ctrl.tree.chess960 === true, "the Chess960 position");
+  await playClicks(page, "b1f1");
+  await waitFor(page, () => window.quendrelPage.node().san === "O-O", "White's O-O");
+  await boardShows(page, "1r3kr1/pppppppp/8/8/8/8/PPPPPPPP/R4RK1 b gb - 1 1");
+  await playClicks(page, "f8b8");
+  await waitFor(page, () => window.quendrelPage.node().san === "O-O-O", "Black's O-O-O");
+  await boardShows(page, "2kr2r1/pppppppp/8/8/8/8/PPPPPPPP/R4RK1 w - - 2 2");
+  await page.click("#analyse");
+  await waitFor(page, () => document.querySelectorAll("#lines li").length > 0, "lines in Chess960");
+  const log = (await pageState(page)).log;
+  check(log.includes(">> setoption name UCI_Chess960 value true"), "the engine was not told UCI_Chess960");
+  check(log.some((line) => /^>> position fen .* moves b1f1 f8b8$/.test(line)), "castling not sent as the king taking its rook");
+  check(linesFit("2kr2r1/pppppppp/8/8/8/8/PPPPPPPP/R4RK1 w - - 2 2", await shownLines(page)), "the lines do not fit");
+  await page.click("#stop");
+  await page.select("#start-960", "0");
+  await waitFor(page, () => /^bbqnnrkr\//.test(window.quendrelPage.node().fen), "Chess960 start position 0");
+  await boardShows(page, "bbqnnrkr/pppppppp/8/8/8/8/PPPPPPPP/BBQNNRKR w KQkq - 0 1");
+  await shot(page, "chess960");
+  await loadFenOnPage(page, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+  await waitFor(page, () => window.quendrelPage.ctrl.tree.chess960 === false, "the standard start again");
 });
 
 await step("finished positions: said on the page, never sent to the engine, no null move shown", async () => {
