@@ -2,36 +2,34 @@
 // mode; every change goes through it, and redraw() then draws each view from
 // the tree and that path. Engine output is stored on the node whose position
 // was sent (through the tree's setEval), so a view can only ever show the
-// lines of the position on the board. What is sent to the engine is
-// conductor.js's business; the views are views.js and eval-graph.js.
-import { Chessboard, COLOR, INPUT_EVENT_TYPE } from "./vendor/cm-chessboard/src/Chessboard.js";
-import { Markers, MARKER_TYPE } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
-import { Arrows, ARROW_TYPE } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
-import {
-  PromotionDialog,
-  PROMOTION_DIALOG_RESULT_TYPE,
-} from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
-import { missingFeature, runBench } from "./engine.js";
+// lines of the position on the board. What is sent to the engine, and when,
+// is conductor.js's; the views are page-views.js (over views.js and
+// eval-graph.js), the controls controls.js.
+import { Chessboard, COLOR } from "./vendor/cm-chessboard/src/Chessboard.js";
+import { Markers } from "./vendor/cm-chessboard/src/extensions/markers/Markers.js";
+import { Arrows } from "./vendor/cm-chessboard/src/extensions/arrows/Arrows.js";
+import { PromotionDialog } from "./vendor/cm-chessboard/src/extensions/promotion-dialog/PromotionDialog.js";
+import { missingFeature } from "./engine.js";
 import { EngineSession } from "./session.js";
 import { Conductor } from "./conductor.js";
 import { EvalGraph } from "./eval-graph.js";
-import { GameClock, formatClock, clockTag } from "./clock.js";
+import { GameClock, clockTag } from "./clock.js";
 import * as T from "./tree.js";
 import * as R from "./rules.js";
-import { withInfo, sortedLines, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
+import { withInfo, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
 import { checkFen } from "./fen.js";
-import { exportPgn, importPgn, listGames, NagText } from "./pgn.js";
-import { reviewMarks, summarise, positionValue, markOf } from "./review.js";
-import { acceptsDraw, naturalDelayMs, clocksAt, resultWords } from "./game.js";
+import { exportPgn, importPgn, listGames } from "./pgn.js";
+import { reviewMarks, summarise } from "./review.js";
+import { acceptsDraw, naturalDelayMs, clocksAt } from "./game.js";
 import { saveState, loadState } from "./storage.js";
-import { renderMoves, renderLines, renderEvalBar } from "./views.js";
+import { createViews } from "./page-views.js";
+import { createControls } from "./controls.js";
 
 window.quendrelPageStarted = true;
 
 const ClockTickMs = 100;
 const LogLines = 300;
 const SaveDelayMs = 500;
-const MaxLinesOffered = 5;
 // Time controls offered in Play: a fixed time per move, or a clock with an
 // increment (minutes + seconds).
 const TimeControls = {
@@ -42,10 +40,6 @@ const TimeControls = {
   "clock-3-2": { label: "clock 3 min + 2 s", baseMs: 180000, incMs: 2000 },
   "clock-10-5": { label: "clock 10 min + 5 s", baseMs: 600000, incMs: 5000 },
 };
-const CheckMarker = { class: "marker-check", slice: "markerSquare" };
-// The arrows of the engine lines, strongest first, and of the better move.
-const LineArrows = [ARROW_TYPE.info, ARROW_TYPE.secondary, ARROW_TYPE.secondary, ARROW_TYPE.secondary, ARROW_TYPE.secondary];
-const BetterArrow = ARROW_TYPE.success;
 
 // The board package draws its promotion choices from the centre of the
 // promotion square, half a square off its file; this one covers the file
@@ -104,6 +98,8 @@ const ctrl = {
 let session = null;
 let board = null;
 let graph = null;
+let views = null;
+let controls = null;
 let saveTimer = null;
 const conductor = new Conductor({ session: () => session, onMessage: (text) => say("engine", "The engine says: " + text, "problem") });
 
@@ -318,26 +314,6 @@ function remainingMs(side) {
   return ctrl.clock.remaining(side, clockRunning() && sideToMove(gameNode()) === side);
 }
 
-function renderClocks() {
-  const bottom = ctrl.settings.colour;
-  const top = bottom === "w" ? "b" : "w";
-  const show = inGame() && ctrl.clock.enabled;
-  for (const [id, side] of [["clock-top", top], ["clock-bottom", bottom]]) {
-    const element = $(id);
-    element.hidden = !show;
-    if (!show) continue;
-    element.textContent = (side === "w" ? "White " : "Black ") + formatClock(remainingMs(side));
-    element.classList.toggle("running", clockRunning() && sideToMove(gameNode()) === side);
-  }
-  if (show && clockRunning()) {
-    const side = sideToMove(gameNode());
-    if (remainingMs(side) <= 0) {
-      ctrl.clock.flag(side);
-      lostOnTime(side);
-    }
-  }
-}
-
 // Ends the game other than on the board: { result, termination, text }.
 function endGame(end) {
   stopEngine();
@@ -417,229 +393,12 @@ function gameHeaders() {
   return { Result: ctrl.game.end.result, Termination: ctrl.game.end.termination };
 }
 
-// ---- drawing ----
+// ---- drawing: the views' ----
 
-function redraw() {
-  const n = node();
-  const end = T.gameEnd(ctrl.tree, ctrl.path);
-  updateBoard(n, end);
-  redrawEngine();
-  renderMoves($("moves"), ctrl.tree, ctrl.path, { onJump: jump, result: resultText() });
-  $("fen").value = n.fen;
-  $("status-line").textContent = statusText(n, end);
-  $("variation-tools").hidden = tabOf(ctrl.mode) !== "analyse" || T.isMainline(ctrl.tree, ctrl.path);
-  renderGameInfo();
-  renderMoveNote(n);
-  redrawGraph();
-  renderSummary();
-  renderButtons();
-  document.body.dataset.mode = tabOf(ctrl.mode);
-  document.body.dataset.state = ctrl.mode;
-}
-
-function statusText(n, end) {
-  if (end) return end.text + ".";
-  if (inGame()) {
-    if (ctrl.game.end) return (resultWords({ ...ctrl.headers, ...gameHeaders() }) || ctrl.game.end.text) + ".";
-    if (ctrl.path !== ctrl.game.path) return "Looking back: the game goes on at its last move.";
-    if (ctrl.thinking) return "The engine is thinking…";
-    return (sideToMove(n) === "w" ? "White" : "Black") + " to move: your turn.";
-  }
-  const words = ctrl.path === T.mainlinePath(ctrl.tree) ? resultWords(ctrl.headers) : "";
-  if (words) return words + ".";
-  return (sideToMove(n) === "w" ? "White" : "Black") + " to move" + (n.check ? ", in check." : ".");
-}
-
-// The result written at the end of the move list: of the game in Play, or
-// of the main line's last position when it is finished, or the PGN's.
-function resultText() {
-  const end = T.gameEnd(ctrl.tree, T.mainlinePath(ctrl.tree));
-  if (end) return end.result.replace("1/2-1/2", "½-½") + " · " + end.text;
-  if (inGame()) return ctrl.game.end ? resultWords(gameHeaders()) : "";
-  return resultWords(ctrl.headers);
-}
-
-function renderGameInfo() {
-  const h = ctrl.headers;
-  const known = (v) => v && v !== "?" && !/^\?+(\.\?+)*$/.test(v);
-  const players = known(h.White) || known(h.Black) ? (known(h.White) ? h.White : "?") + " – " + (known(h.Black) ? h.Black : "?") : "";
-  const parts = [players, known(h.Event) ? h.Event : "", known(h.Site) ? h.Site : "", known(h.Date) ? h.Date : "",
-    h.Result && h.Result !== "*" ? h.Result.replace("1/2-1/2", "½-½") : ""].filter(Boolean);
-  $("game-info").textContent = parts.join(" · ");
-  $("game-info").hidden = parts.length === 0;
-}
-
-// Under the moves: the current move's review mark with the better move, its
-// comment (editable) and its glyphs.
-function renderMoveNote(n) {
-  const review = n.review && n.review.kind ? n.review : null;
-  $("move-review").textContent = review ? review.text || "" : "";
-  $("move-review").hidden = !review;
-  const editor = $("comment");
-  if (document.activeElement !== editor) editor.value = n.comment || "";
-  $("annotation").hidden = ctrl.path === "" || ctrl.mode === "playing";
-  const glyphs = $("glyph");
-  const own = (n.nags || []).map((nag) => NagText[nag] || "$" + nag).join(" ");
-  glyphs.options[0].textContent = own ? "glyphs: " + own : "add a glyph…";
-  glyphs.value = "";
-}
-
-// The engine's thinking is hidden while a game is played, unless the person
-// asks to see it; shown in Analyse, during a review and after the game.
-const showEngine = () => ctrl.mode !== "playing" || ctrl.settings.showThinking;
-
-function redrawEngine() {
-  const n = node();
-  const end = T.gameEnd(ctrl.tree, ctrl.path);
-  const show = showEngine() && !end && ctrl.mode !== "board" && !(ctrl.mode === "over" && !n.eval);
-  const multiPv = ctrl.mode === "analysing" ? analysisLines() : 1;
-  renderLines($("lines"), $("search-summary"), n, { onPlayLine: playLine, onPreview: preview, multiPv, show: show || (ctrl.mode === "board" && Boolean(n.eval)) });
-  $("thinking").style.setProperty("--reserved-lines", tabOf(ctrl.mode) === "analyse" ? analysisLines() : 1);
-  const barShown = (showEngine() && (show || Boolean(n.eval))) || Boolean(n.review) || Boolean(n.pgnEval);
-  renderEvalBar($("eval-bar"), n, { end, show: barShown, whiteAtBottom: board.getOrientation() === COLOR.white });
-  board.removeArrows();
-  if (show && ctrl.mode === "analysing") {
-    sortedLines(n).slice(0, multiPv).reverse().forEach((line, i, all) => {
-      board.addArrow(LineArrows[all.length - 1 - i], line.pv[0].slice(0, 2), line.pv[0].slice(2, 4));
-    });
-  }
-  // A marked move: the better move, in the position before it.
-  if (n.review && n.review.betterUci && ctrl.mode !== "playing") {
-    const move = lineMoves(T.nodeAtPath(ctrl.tree, T.parentPath(ctrl.path)).fen, [n.review.betterUci])[0];
-    if (move) board.addArrow(BetterArrow, move.from, castleTarget(move));
-  }
-}
-
-// Where the arrow of a castling points: the king's square after it.
-function castleTarget(move) {
-  if (!move.san.startsWith("O-O")) return move.to;
-  return (move.san.startsWith("O-O-O") ? "c" : "g") + move.from[1];
-}
-
-// A move of an engine line under the pointer: the board shows the position
-// after it until the pointer leaves (null), without changing the path.
-function preview(move) {
-  const n = node();
-  board.setPosition(move ? move.fen : n.fen, false);
-  board.removeArrows();
-  board.removeMarkers(MARKER_TYPE.square);
-  if (move) {
-    board.addMarker(MARKER_TYPE.square, move.from);
-    board.addMarker(MARKER_TYPE.square, move.to);
-  } else {
-    redraw();
-  }
-}
-
-function updateBoard(n, end) {
-  if (board.getPosition() !== n.fen.split(" ")[0]) board.setPosition(n.fen, true);
-  board.removeMarkers();
-  if (n.uci) {
-    board.addMarker(MARKER_TYPE.square, n.uci.slice(0, 2));
-    board.addMarker(MARKER_TYPE.square, n.uci.slice(2, 4));
-  }
-  if (n.check) board.addMarker(CheckMarker, R.kingSquare(n.fen, sideToMove(n)));
-  enableInput(end);
-}
-
-function personMayMove(end) {
-  if (end || ctrl.mode === "reviewing" || ctrl.mode === "over") return false;
-  if (ctrl.mode === "board" || ctrl.mode === "analysing") return true;
-  return ctrl.path === ctrl.game.path && sideToMove() === ctrl.settings.colour && !ctrl.thinking;
-}
-
-function enableInput(end) {
-  board.disableMoveInput();
-  if (!personMayMove(end)) return;
-  const colour = ctrl.mode === "playing" ? (ctrl.settings.colour === "w" ? COLOR.white : COLOR.black) : undefined;
-  board.enableMoveInput(onBoardInput, colour);
-}
-
-// Board input: a piece may go to its legal squares; a king castles by going
-// onto its own rook (as in Chess960) or, where that is no other move, to
-// the square it lands on.
-function onBoardInput(event) {
-  const fen = node().fen;
-  switch (event.type) {
-    case INPUT_EVENT_TYPE.moveInputStarted: {
-      const targets = R.targets(fen, event.squareFrom);
-      for (const square of targets) board.addMarker(MARKER_TYPE.dot, square);
-      return targets.length > 0;
-    }
-    case INPUT_EVENT_TYPE.validateMoveInput: {
-      board.removeMarkers(MARKER_TYPE.dot);
-      if (!R.targets(fen, event.squareFrom).includes(event.squareTo)) return false;
-      if (R.isPromotion(fen, event.squareFrom, event.squareTo)) {
-        board.showPromotionDialog(event.squareTo, sideToMove() === "w" ? COLOR.white : COLOR.black, (result) => {
-          if (result.type === PROMOTION_DIALOG_RESULT_TYPE.pieceSelected) {
-            personMoves({ from: event.squareFrom, to: event.squareTo, promotion: result.piece.charAt(1) });
-          } else {
-            board.setPosition(node().fen, false);
-          }
-        });
-        return true;
-      }
-      setTimeout(() => personMoves({ from: event.squareFrom, to: event.squareTo }));
-      return true;
-    }
-    case INPUT_EVENT_TYPE.moveInputCanceled:
-    case INPUT_EVENT_TYPE.moveInputFinished:
-      board.removeMarkers(MARKER_TYPE.dot);
-      return true;
-  }
-  return true;
-}
-
-// The main line's positions for the graph; while a game is played with the
-// thinking hidden, only what the PGN or a review said.
-function mainlinePoints() {
-  const end = T.mainlinePath(ctrl.tree);
-  const list = T.nodeList(ctrl.tree, end);
-  const hidden = !showEngine();
-  let path = "";
-  return list.map((n, i) => {
-    if (i > 0) path += n.id;
-    const value = hidden ? null : positionValue(ctrl.tree, path, n);
-    const mark = markOf(n);
-    return { path, ply: n.ply, chances: value ? value.chances : null, text: value ? value.text : null, node: n,
-      mark: mark && mark.kind };
-  });
-}
-
-let graphPoints = [];
-function redrawGraph() {
-  graphPoints = mainlinePoints();
-  const current = graphPoints.findIndex((point) => point.path === ctrl.path);
-  graph.draw(graphPoints.map((point) => (point.chances === null ? null : point)), current, graphPoints.length ? graphPoints[0].ply : 0);
-}
-
-function describePoint(index) {
-  const point = graphPoints[index];
-  if (!point) return "";
-  const n = point.node;
-  const move = n.san ? Math.floor((n.ply + 1) / 2) + (n.ply % 2 === 1 ? ". " : "… ") + n.san : "start";
-  const end = T.gameEnd(ctrl.tree, point.path);
-  const value = end ? end.text.toLowerCase() : point.text === null ? "not evaluated" : point.text.replace(/^(\d)/, "+$1").replace("+0.00", "0.00");
-  return move + "  " + value + (n.review && n.review.text ? " · " + n.review.text : "");
-}
-
-function renderButtons() {
-  const ready = conductor.ready;
-  $("analyse").disabled = !ready || ctrl.mode !== "board";
-  // Nothing runs in a finished position, so there is nothing to stop.
-  $("stop").disabled = ctrl.mode !== "analysing" || Boolean(T.gameEnd(ctrl.tree, ctrl.path));
-  $("review").disabled = !ready || ctrl.mode === "playing";
-  $("review").textContent = ctrl.mode === "reviewing" ? "Stop review" : "Review game";
-  $("takeback").disabled = !inGame() || (ctrl.game.path.length <= ctrl.game.start.length && !ctrl.game.end);
-  $("resign").disabled = ctrl.mode !== "playing";
-  $("offer-draw").disabled = ctrl.mode !== "playing";
-  $("show-thinking").checked = ctrl.settings.showThinking;
-  for (const tab of document.querySelectorAll("[data-mode-tab]")) {
-    tab.classList.toggle("selected", tab.dataset.modeTab === tabOf(ctrl.mode));
-  }
-  $("play-panel").hidden = tabOf(ctrl.mode) !== "play";
-  $("analyse-panel").hidden = tabOf(ctrl.mode) !== "analyse";
-}
+const redraw = () => views.redraw();
+const redrawEngine = () => views.redrawEngine();
+const redrawGraph = () => views.redrawGraph();
+const renderButtons = () => views.renderButtons();
 
 // ---- modes ----
 
@@ -729,30 +488,6 @@ function stopReview() {
   conductor.stop();
   if (ctrl.mode === "reviewing") setMode(returnTo);
   say("review", "review stopped");
-}
-
-function renderSummary() {
-  const table = $("review-summary");
-  const summary = summarise(ctrl.tree);
-  table.hidden = !summary;
-  if (!summary) return;
-  const names = { w: ctrl.headers.White && ctrl.headers.White !== "?" ? ctrl.headers.White : "White",
-    b: ctrl.headers.Black && ctrl.headers.Black !== "?" ? ctrl.headers.Black : "Black" };
-  table.tBodies[0].replaceChildren(
-    ...["w", "b"].map((side) => {
-      const row = document.createElement("tr");
-      row.dataset.side = side;
-      const s = summary[side];
-      const cells = [names[side], s.accuracy === null ? "–" : s.accuracy.toFixed(1) + "%", s.inaccuracy, s.mistake, s.blunder,
-        s.averageLoss === null ? "–" : s.averageLoss + " cp"];
-      for (const text of cells) {
-        const cell = document.createElement("td");
-        cell.textContent = text;
-        row.append(cell);
-      }
-      return row;
-    }),
-  );
 }
 
 // ---- PGN and FEN ----
@@ -882,217 +617,6 @@ function restore() {
 
 // ---- start-up ----
 
-function fillSelect(select, entries, value) {
-  select.replaceChildren(...entries.map(([v, label]) => new Option(label, v)));
-  if (value !== undefined) select.value = String(value);
-}
-
-// The settings that depend on what the engine announced in its uci reply:
-// only the options it has are offered.
-function offerEngineOptions() {
-  $("engine-name").textContent = session.name;
-  // The evaluation bar shows win/draw/loss odds when the engine gives them.
-  conductor.configure({ UCI_ShowWDL: "true" });
-  const multiPv = session.option("MultiPV");
-  $("multipv-label").hidden = !multiPv;
-  if (multiPv) {
-    const max = Math.min(MaxLinesOffered, multiPv.max);
-    fillSelect($("multipv"), Array.from({ length: max }, (_, i) => [i + 1, String(i + 1)]), Math.min(ctrl.settings.multiPv, max));
-  }
-  const limit = session.option("UCI_LimitStrength");
-  const elo = session.option("UCI_Elo");
-  $("level-label").hidden = !(limit && elo);
-  if (limit && elo) {
-    const levels = [["full", "full strength"]];
-    const step = Math.max(50, Math.round((elo.max - elo.min) / 8 / 50) * 50);
-    for (let value = elo.min; value <= elo.max; value += step) levels.push([String(value), "Elo " + value]);
-    fillSelect($("level"), levels, ctrl.settings.level);
-    if ($("level").value !== ctrl.settings.level) ctrl.settings.level = "full";
-  }
-  const box = $("engine-options");
-  const controls = [];
-  const hash = session.option("Hash");
-  if (hash) {
-    const sizes = [16, 32, 64, 128, 256, 512].filter((mb) => mb >= hash.min && mb <= hash.max);
-    const select = document.createElement("select");
-    select.id = "hash";
-    fillSelect(select, sizes.map((mb) => [mb, mb + " MB"]), ctrl.settings.hash ?? hash.default);
-    select.addEventListener("change", () => {
-      ctrl.settings.hash = Number(select.value);
-      stopEngine();
-      conductor.configure({ Hash: select.value });
-      scheduleSave();
-      think();
-    });
-    const label = document.createElement("label");
-    label.append("Hash ", select);
-    controls.push(label);
-    if (ctrl.settings.hash && ctrl.settings.hash !== hash.default) conductor.configure({ Hash: ctrl.settings.hash });
-  }
-  const threads = session.option("Threads");
-  if (threads && threads.max > 1) {
-    const select = document.createElement("select");
-    select.id = "threads";
-    const counts = [1, 2, 4, 8].filter((n) => n <= threads.max);
-    fillSelect(select, counts.map((n) => [n, String(n)]), ctrl.settings.threads ?? 1);
-    select.addEventListener("change", () => {
-      ctrl.settings.threads = Number(select.value);
-      scheduleSave();
-      if (ctrl.mode === "analysing") {
-        stopEngine();
-        think();
-      }
-    });
-    const label = document.createElement("label");
-    label.append("Threads ", select);
-    controls.push(label);
-  }
-  box.replaceChildren(...controls);
-}
-
-function wireControls() {
-  fillSelect($("time-control"), Object.entries(TimeControls).map(([key, c]) => [key, c.label]), ctrl.settings.control);
-  fillSelect($("glyph"), [["", "add a glyph…"], ...Object.entries(NagText).map(([nag, text]) => [nag, text]), ["clear", "clear glyphs"]]);
-  fillSelect($("start-960"), [["", "Chess960 start…"], ["random", "a random one"], ["518", "518 (the standard start)"],
-    ...Array.from({ length: 960 }, (_, n) => [String(n), "position " + n])]);
-  $("colour").value = ctrl.settings.colour;
-  $("review-depth").value = ctrl.settings.reviewGo;
-  for (const tab of document.querySelectorAll("[data-mode-tab]")) {
-    tab.addEventListener("click", () => chooseTab(tab.dataset.modeTab));
-  }
-  const setting = (id, key, after = () => {}) =>
-    $(id).addEventListener("change", () => {
-      ctrl.settings[key] = key === "multiPv" ? Number($(id).value) : $(id).value;
-      scheduleSave();
-      after();
-    });
-  setting("colour", "colour");
-  setting("time-control", "control");
-  setting("level", "level");
-  setting("review-depth", "reviewGo");
-  setting("multipv", "multiPv", () => {
-    if (ctrl.mode === "analysing") {
-      stopEngine();
-      think();
-    }
-    redrawEngine();
-  });
-  $("show-thinking").addEventListener("change", () => {
-    ctrl.settings.showThinking = $("show-thinking").checked;
-    scheduleSave();
-    redraw();
-  });
-  $("new-game").addEventListener("click", () => startPlay({ fresh: true }));
-  $("takeback").addEventListener("click", takeback);
-  $("resign").addEventListener("click", resign);
-  $("offer-draw").addEventListener("click", offerDraw);
-  $("analyse").addEventListener("click", () => setAnalysing(true));
-  $("stop").addEventListener("click", () => setAnalysing(false));
-  $("review").addEventListener("click", startReview);
-  $("first").addEventListener("click", () => jump(""));
-  $("back").addEventListener("click", () => jump(T.parentPath(ctrl.path)));
-  $("forward").addEventListener("click", forward);
-  $("last").addEventListener("click", () => jump(T.mainlineFrom(ctrl.tree, ctrl.path)));
-  $("flip").addEventListener("click", () => {
-    ctrl.settings.orientation = board.getOrientation() === COLOR.white ? "b" : "w";
-    board.setOrientation(ctrl.settings.orientation === "w" ? COLOR.white : COLOR.black);
-    scheduleSave();
-    redraw();
-  });
-  $("promote").addEventListener("click", () => {
-    T.promoteAt(ctrl.tree, ctrl.path);
-    changed();
-  });
-  $("delete").addEventListener("click", () => {
-    const path = ctrl.path;
-    ctrl.path = T.parentPath(path);
-    T.deleteAt(ctrl.tree, path);
-    changed();
-  });
-  $("comment").addEventListener("change", () => {
-    T.setComment(ctrl.tree, ctrl.path, $("comment").value);
-    changed();
-  });
-  $("glyph").addEventListener("change", () => {
-    const value = $("glyph").value;
-    if (!value) return;
-    const n = node();
-    let nags = n.nags || [];
-    if (value === "clear") nags = [];
-    else {
-      const nag = Number(value);
-      const moveNag = nag <= 6;
-      // One judgement of the move at most; the person's replaces the review's.
-      nags = nags.includes(nag) ? nags.filter((x) => x !== nag) : [...nags.filter((x) => !(moveNag && x <= 6)), nag];
-      if (moveNag && n.review && n.review.kind) T.setReview(ctrl.tree, ctrl.path, { eval: n.review.eval });
-    }
-    T.setGlyphs(ctrl.tree, ctrl.path, nags);
-    changed();
-  });
-  $("load-fen").addEventListener("click", () => loadFen($("fen").value));
-  $("copy-fen").addEventListener("click", () => copyText(node().fen, "fen"));
-  $("start-960").addEventListener("change", () => {
-    const value = $("start-960").value;
-    if (!value) return;
-    const n = value === "random" ? Math.floor(Math.random() * 960) : Number(value);
-    $("start-960").value = "";
-    loadFen(R.chess960Fen(n), { chess960: true }).then(() => say("fen", "Chess960 start position " + n + " loaded."));
-  });
-  $("pgn-box").addEventListener("toggle", () => {
-    if ($("pgn-box").open && !$("pgn-text").value) $("pgn-text").value = currentPgn();
-  });
-  $("pgn-import").addEventListener("click", () => importPgnText($("pgn-text").value));
-  $("pgn-games").addEventListener("change", () => importPgnText(pgnSource, Number($("pgn-games").value)));
-  $("pgn-file").addEventListener("change", async () => {
-    const file = $("pgn-file").files[0];
-    if (file) importPgnText(await file.text());
-    $("pgn-file").value = "";
-  });
-  $("pgn-copy").addEventListener("click", () => {
-    const pgn = currentPgn();
-    $("pgn-text").value = pgn;
-    copyText(pgn, "pgn");
-  });
-  $("pgn-download").addEventListener("click", () => {
-    const pgn = currentPgn();
-    $("pgn-text").value = pgn;
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([pgn], { type: "application/x-chess-pgn" }));
-    link.download = "game.pgn";
-    link.click();
-    setTimeout(() => URL.revokeObjectURL(link.href), 1000);
-  });
-  $("engine-box").addEventListener("toggle", () => {
-    $("engine-log").textContent = ctrl.log.join("\n");
-  });
-  $("bench").addEventListener("click", async () => {
-    $("bench").disabled = true;
-    $("bench-result").textContent = "running bench…";
-    try {
-      const result = await runBench();
-      ctrl.lastBench = result;
-      $("bench-result").textContent = result.nodes + " nodes, " + result.nps.toLocaleString("en") + " nodes per second";
-    } catch (error) {
-      $("bench-result").textContent = "bench failed: " + error.message;
-    }
-    $("bench").disabled = false;
-  });
-  document.addEventListener("keydown", (event) => {
-    const target = event.target;
-    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement || target instanceof HTMLTextAreaElement) return;
-    const keys = {
-      ArrowLeft: () => jump(T.parentPath(ctrl.path)),
-      ArrowRight: forward,
-      Home: () => jump(""),
-      End: () => jump(T.mainlineFrom(ctrl.tree, ctrl.path)),
-    };
-    if (keys[event.key]) {
-      event.preventDefault();
-      keys[event.key]();
-    }
-  });
-}
-
 function forward() {
   const n = node();
   if (n.children.length > 0) jump(ctrl.path + n.children[0].id);
@@ -1135,7 +659,7 @@ function startEngine(waited = false) {
       ctrl.uciokSinceNavigationMs = performance.now();
       setStatus("engine ready", "ready");
       $("engine-status").title = Math.round(ms) + " ms from start to uciok";
-      offerEngineOptions();
+      controls.offerEngineOptions();
       redraw();
       think();
     },
@@ -1166,13 +690,19 @@ function main() {
     extensions: [{ class: Markers }, { class: Arrows }, { class: AlignedPromotionDialog }],
   });
   graph = new EvalGraph($("graph"), $("graph-tip"), {
-    onPick: (index) => graphPoints[index] && jump(graphPoints[index].path),
-    describe: describePoint,
+    onPick: (index) => views.pointPath(index) !== undefined && jump(views.pointPath(index)),
+    describe: (index) => views.describePoint(index),
   });
-  wireControls();
+  const page = { ctrl, board, graph, conductor, session: () => session, node, sideToMove, gameNode, inGame, tabOf, TimeControls,
+    jump, forward, playLine, personMoves, analysisLines, gameHeaders, remainingMs, clockRunning, lostOnTime, chooseTab,
+    scheduleSave, stopEngine, think, redraw, redrawEngine, changed, startPlay, takeback, resign, offerDraw, setAnalysing,
+    startReview, loadFen, copyText, say, currentPgn, importPgnText, pgnSource: () => pgnSource };
+  views = createViews(page);
+  controls = createControls(page);
+  controls.wireControls();
   redraw();
   startEngine();
-  setInterval(renderClocks, ClockTickMs);
+  setInterval(() => views.renderClocks(), ClockTickMs);
   window.addEventListener("pagehide", save);
   // The worker that keeps the site for offline use, on an isolated server
   // too (elsewhere the coi-serviceworker script has registered it already).

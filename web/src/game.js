@@ -23,14 +23,17 @@ export function acceptsDraw(root, gamePath, side) {
 }
 
 // The least time a level takes for a move, in milliseconds: a share of what
-// a person would spend on the clock (a fortieth of the time left plus most of
-// the increment, or a time per move), between MinThinkMs and MaxThinkMs. The
-// search is the same; only its answer waits, so the level plays no better.
+// a person would spend (most of a time per move; on a clock half of a
+// fortieth of the time left plus most of the increment), between MinThinkMs
+// and MaxThinkMs, and on a clock never more than a twentieth of the time
+// left, so that a level's manners never lose it the game on time. The search
+// is the same; only its answer waits, so the level plays no better for it.
 export const MinThinkMs = 400;
 export const MaxThinkMs = 4000;
 export function naturalDelayMs(control, leftMs) {
-  const natural = control.moveMs !== undefined ? 0.6 * control.moveMs : 0.5 * (leftMs / 40 + 0.8 * (control.incMs || 0));
-  return Math.round(Math.max(MinThinkMs, Math.min(MaxThinkMs, natural, leftMs / 20)));
+  const clamp = (ms) => Math.max(MinThinkMs, Math.min(MaxThinkMs, ms));
+  if (control.moveMs !== undefined) return Math.round(Math.min(control.moveMs, clamp(0.6 * control.moveMs)));
+  return Math.round(Math.min(leftMs / 20, clamp(0.5 * (leftMs / 40 + 0.8 * (control.incMs || 0)))));
 }
 
 // The clocks after the game's moves up to path: each side's clock as its last

@@ -19,6 +19,8 @@ const { withInfo, sortedLines, bestMoveKind, winningChances, percentages, wdlTex
 const { parseInfo } = await load("uci-info.js");
 const { reviewMarks, summarise, moveAccuracy } = await load("review.js");
 const R = await load("rules.js");
+const G = await load("game.js");
+const { formatClock, clockTag, parseClockTag } = await load("clock.js");
 
 // The review as the controller runs it: marks computed, then stored.
 function reviewGame(tree) {
@@ -348,4 +350,41 @@ test("PGN round trips: review marks, clocks, glyphs, several games", () => {
   const c960 = importPgn('[Variant "Chess960"]\n[FEN "1r3kr1/pppppppp/8/8/8/8/PPPPPPPP/RK3R2 w FAgb - 0 1"]\n\n1. O-O O-O-O *');
   assert.equal(c960.tree.chess960, true);
   assert.equal(T.positionCommand(c960.tree, c960.path).split(" moves ")[1], "b1f1 f8b8");
+});
+
+test("play: the draw offer, a level's delay, how a result reads, the clocks a takeback returns to", () => {
+  const tree = T.createTree(Start);
+  const path = play(tree, "", "e2e4", "e7e5");
+  const scored = (cp) => T.setEval(tree, path.slice(0, 2), { fen: T.nodeAtPath(tree, path.slice(0, 2)).fen, depth: 9,
+    lines: [{ multipv: 1, depth: 9, cp, pv: ["e7e5"] }] });
+  const draws = [
+    // [White's score at the engine's last search, engine's side, accepts]
+    [null, "b", false], [30, "b", true], [-30, "b", false], [5, "w", true], [40, "w", false],
+  ];
+  for (const [cp, side, accepts] of draws) {
+    if (cp === null) T.setEval(tree, path.slice(0, 2), undefined);
+    else scored(cp);
+    assert.equal(G.acceptsDraw(tree, path, side), accepts, `${cp} for ${side}`);
+  }
+  const delays = [
+    // [control, time left, delay]
+    [{ moveMs: 1000 }, 1000, 600], [{ moveMs: 10000 }, 10000, 4000], [{ moveMs: 300 }, 300, 300],
+    [{ baseMs: 180000, incMs: 2000 }, 180000, 3050], [{ baseMs: 60000, incMs: 0 }, 60000, 750],
+    [{ baseMs: 60000, incMs: 0 }, 4000, 200], [{ baseMs: 600000, incMs: 5000 }, 600000, 4000],
+  ];
+  for (const [control, left, delay] of delays) assert.equal(G.naturalDelayMs(control, left), delay, JSON.stringify(control) + " " + left);
+  const results = [
+    [{ Result: "1-0" }, "1-0 · Black resigned"], [{ Result: "0-1", Termination: "time forfeit" }, "0-1 · Black wins on time"],
+    [{ Result: "1/2-1/2" }, "½-½ · Draw agreed"], [{ Result: "*" }, ""], [{}, ""],
+  ];
+  for (const [headers, words] of results) assert.equal(G.resultWords(headers), words, JSON.stringify(headers));
+  T.setClock(tree, path.slice(0, 2), "0:00:58");
+  T.setClock(tree, path, "0:00:57.5");
+  assert.deepEqual(G.clocksAt(tree, path, 60000), { w: 58000, b: 57500 });
+  assert.deepEqual(G.clocksAt(tree, path.slice(0, 2), 60000), { w: 58000, b: 60000 });
+  for (const [ms, shown, tag] of [[185000, "3:05", "0:03:05"], [9999, "0:09.9", "0:00:09.9"], [50, "0:00.0", "0:00:00.0"], [10001, "0:11", "0:00:10"]]) {
+    assert.equal(formatClock(ms), shown, String(ms));
+    assert.equal(clockTag(ms), tag, String(ms));
+  }
+  assert.equal(parseClockTag("1:02:03.5"), 3723500);
 });
