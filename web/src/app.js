@@ -565,7 +565,8 @@ async function loadFen(text, { chess960 = false } = {}) {
   loadGame(tree, {}, "");
   offerGames([], 0);
   say("pgn", "");
-  say("fen", check.notes.length ? "Loaded; " + check.notes.join("; ") + "." : "Loaded" + (tree.chess960 ? " (Chess960)." : "."));
+  const notes = [...check.notes, ...(tree.chess960 ? ["played under the Chess960 rules"] : [])];
+  say("fen", notes.length ? "Loaded; " + notes.join("; ") + "." : "Loaded.");
 }
 
 async function copyText(text, area) {
