@@ -631,11 +631,11 @@ const ServiceWorkerGraceMs = 6000;
 // isolation headers and no service worker could add them, which a browser
 // allows only over HTTPS or from localhost.
 function hostingProblem(missing) {
-  if (globalThis.crossOriginIsolated || typeof SharedArrayBuffer === "function" && globalThis.crossOriginIsolated) return missing;
-  if (!/Cross-Origin/.test(missing)) return missing;
+  if (typeof WebAssembly !== "object" || typeof Worker !== "function" || globalThis.crossOriginIsolated) return missing;
   return "The engine needs a cross-origin isolated page. This server sends no isolation headers " +
     "(Cross-Origin-Opener-Policy: same-origin and Cross-Origin-Embedder-Policy: require-corp), and the page's service worker, " +
-    "which adds them, runs only over HTTPS or from localhost" + (window.isSecureContext ? " and did not take over the page" : ", not from " + location.origin) +
+    "which adds them, runs only over HTTPS or from localhost" +
+    (window.isSecureContext ? " and did not take over the page" : ", not from " + location.origin) +
     ". Serve the site over HTTPS or from localhost, or with those two headers: see the README.md beside index.html.";
 }
 

@@ -59,7 +59,7 @@ export class Conductor {
   threadsFor(kind, chosen = 1) {
     const option = this.session().option("Threads");
     if (!option) return undefined;
-    const wanted = kind === "review" ? navigator.hardwareConcurrency || 1 : chosen;
+    const wanted = kind === "review" ? globalThis.navigator?.hardwareConcurrency || 1 : chosen ?? 1;
     return Math.max(option.min ?? 1, Math.min(option.max ?? 1, wanted));
   }
 

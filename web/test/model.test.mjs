@@ -20,6 +20,7 @@ const { parseInfo } = await load("uci-info.js");
 const { reviewMarks, summarise, moveAccuracy } = await load("review.js");
 const R = await load("rules.js");
 const G = await load("game.js");
+const { Conductor } = await load("conductor.js");
 const { formatClock, clockTag, parseClockTag } = await load("clock.js");
 
 // The review as the controller runs it: marks computed, then stored.
@@ -387,4 +388,42 @@ test("play: the draw offer, a level's delay, how a result reads, the clocks a ta
     assert.equal(clockTag(ms), tag, String(ms));
   }
   assert.equal(parseClockTag("1:02:03.5"), 3723500);
+});
+
+test("conductor: options go out only between searches, and only when they change", () => {
+  // A stand-in for the UCI client: what is sent, in order.
+  const sent = [];
+  const offered = { MultiPV: { max: 5 }, UCI_Chess960: {}, Threads: { min: 1, max: 8 }, UCI_LimitStrength: {} };
+  const session = {
+    ready: true,
+    searching: false,
+    option: (name) => offered[name],
+    setOption: (name, value) => sent.push(`setoption ${name} ${value}`),
+    stop: () => {
+      sent.push("stop");
+      session.searching = false;
+    },
+    search: ({ position, go }) => {
+      sent.push("position " + position.split(" moves ")[1], "go " + go);
+      session.searching = true;
+      return new Promise(() => {});
+    },
+  };
+  const conductor = new Conductor({ session: () => session });
+  const tree = T.createTree(Start);
+  const path = play(tree, "", "e2e4");
+  conductor.start("analyse", tree, path, "infinite", { MultiPV: 3, Threads: 2 });
+  conductor.start("analyse", tree, path, "infinite", { MultiPV: 3, Threads: 2 });
+  conductor.start("analyse", tree, path, "infinite", { MultiPV: 2, Threads: 2, Hash: 64 });
+  assert.deepEqual(sent, [
+    "setoption MultiPV 3", "setoption Threads 2", "setoption UCI_Chess960 false", "position e2e4", "go infinite",
+    "position e2e4", "go infinite",
+    "stop", "setoption MultiPV 2", "position e2e4", "go infinite",
+  ]);
+  sent.length = 0;
+  globalThis.navigator ??= {};
+  conductor.start("review", tree, path, "depth 12", { MultiPV: 1 });
+  assert.equal(sent[0], "stop", "the running search is stopped before the first option");
+  assert.ok(sent.some((line) => /^setoption Threads \d+$/.test(line)), "the review sets its threads");
+  assert.equal(conductor.running("review", path), true);
 });
