@@ -427,3 +427,26 @@ test("conductor: options go out only between searches, and only when they change
   assert.ok(sent.some((line) => /^setoption Threads \d+$/.test(line)), "the review sets its threads");
   assert.equal(conductor.running("review", path), true);
 });
+
+test("graph: the moves are numbered from the game's first move number, known values or not", async () => {
+  // A canvas that records the text drawn on it.
+  const texts = [];
+  const noop = () => {};
+  const context = new Proxy({}, { get: (_, name) => (name === "fillText" ? (text) => texts.push(text) : noop), set: () => true });
+  const canvas = { clientWidth: 600, clientHeight: 120, addEventListener: noop, getContext: () => context, getBoundingClientRect: () => ({}) };
+  globalThis.window ??= { devicePixelRatio: 1 };
+  globalThis.ResizeObserver ??= class { observe() {} };
+  const { EvalGraph } = await load("eval-graph.js");
+  const graph = new EvalGraph(canvas, { hidden: true });
+  const cases = [
+    // [first ply, positions, the first move number written]
+    [0, 9, "1"], [6, 9, "4"], [7, 9, "4"], [60, 5, "31"],
+  ];
+  for (const [firstPly, count, first] of cases) {
+    texts.length = 0;
+    // Nothing known of the first position: the numbering must not start from it.
+    graph.draw([null, ...Array.from({ length: count - 1 }, (_, i) => ({ chances: 0, ply: firstPly + i + 1 }))], 0, firstPly);
+    const numbers = texts.filter((t) => /^\d+$/.test(t) && t !== "0"); // "0" is the axis at equality
+    assert.equal(numbers[0], first, `from ply ${firstPly}: ${numbers}`);
+  }
+});
