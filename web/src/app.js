@@ -346,7 +346,10 @@ function startPlay({ fresh }) {
   stopEngine();
   if (fresh) {
     ctrl.tree = T.createTree(R.StartFen);
-    ctrl.headers = {};
+    const engine = (session && session.name) || "Quendrel";
+    const level = ctrl.settings.level === "full" ? engine : engine + " (Elo " + ctrl.settings.level + ")";
+    const date = new Date().toISOString().slice(0, 10).replace(/-/g, ".");
+    ctrl.headers = ctrl.settings.colour === "w" ? { White: "Player", Black: level, Date: date } : { White: level, Black: "Player", Date: date };
     ctrl.path = "";
   }
   ctrl.game = { path: ctrl.path, start: ctrl.path, made: [], end: null };

@@ -105,7 +105,9 @@ export function createViews(page) {
     const show = showEngine() && !end && ctrl.mode !== "board" && !(ctrl.mode === "over" && !n.eval);
     const multiPv = ctrl.mode === "analysing" ? analysisLines() : 1;
     renderLines($("lines"), $("search-summary"), n, { onPlayLine: playLine, onPreview: preview, multiPv, show: show || (ctrl.mode === "board" && Boolean(n.eval)) });
-    $("thinking").style.setProperty("--reserved-lines", tabOf(ctrl.mode) === "analyse" ? analysisLines() : 1);
+    // Room for the lines that may come: as many as asked for in Analyse, one
+    // in Play, none while the thinking is hidden.
+    $("thinking").style.setProperty("--reserved-lines", !showEngine() ? 0 : tabOf(ctrl.mode) === "analyse" ? analysisLines() : 1);
     const barShown = (showEngine() && (show || Boolean(n.eval))) || Boolean(n.review) || Boolean(n.pgnEval);
     renderEvalBar($("eval-bar"), n, { end, show: barShown, whiteAtBottom: board.getOrientation() === COLOR.white });
     board.removeArrows();
