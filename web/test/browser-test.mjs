@@ -390,6 +390,13 @@ await step("Play: the engine's thinking hidden; clocks kept across a reload; ten
   }
   await waitFor(page, () => window.quendrelPage.ctrl.path.length === 4 && window.quendrelPage.ctrl.thinking === null, "the engine's answer");
   check((await page.$$("#lines li")).length === 0, "a line is shown after the engine's move");
+  // On the switch the thinking shows: the engine's line about its own move.
+  await page.evaluate(() => window.quendrelPage.jump(window.quendrelPage.ctrl.path.slice(0, 2)));
+  await page.click("#show-thinking");
+  await waitFor(page, () => document.querySelectorAll("#lines li").length > 0, "the thinking on the switch");
+  await page.click("#show-thinking");
+  await waitFor(page, () => document.querySelectorAll("#lines li").length === 0, "the thinking hidden again");
+  await page.click("#last");
   // A reload mid-game: both clocks go on from the stored time.
   await pause(1500);
   const before = { at: Date.now(), w: clockSeconds(await text(page, "#clock-bottom")), b: clockSeconds(await text(page, "#clock-top")) };
@@ -419,7 +426,9 @@ await step("Play: the engine's thinking hidden; clocks kept across a reload; ten
   // Resign: the result says so, and the thinking of the game may be seen.
   await page.click("#resign");
   await waitFor(page, () => /White resigned/.test(document.getElementById("status-line").textContent), "the resignation");
-  check(/0-1/.test(await page.evaluate(() => window.quendrelPage.currentPgn())), "the export lacks 0-1");
+  const played = await page.evaluate(() => window.quendrelPage.currentPgn());
+  check(/0-1/.test(played) && /\[Termination "normal"\]/.test(played), "the export lacks the result: " + played);
+  check(/\[%clk 0:00:\d\d(\.\d)?\]/.test(played), "the export lacks the clocks: " + played);
   await page.select("#time-control", "move-1");
 });
 
