@@ -554,11 +554,7 @@ async function loadFen(text, { chess960 = false } = {}) {
   if (conductor.ready) {
     stopEngine();
     stopReview();
-    await session.whenIdle();
-    conductor.configure({ UCI_Chess960: tree.chess960 ? "true" : "false" });
-    session.send("position fen " + check.fen);
-    const messages = await session.sync();
-    const refusal = messages.find((message) => message.includes("position unchanged") || /invalid fen/i.test(message));
+    const refusal = await conductor.refusal(check.fen, tree.chess960);
     if (refusal) {
       say("fen", "The engine refuses this position: " + refusal, "problem");
       think();

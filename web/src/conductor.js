@@ -53,6 +53,19 @@ export class Conductor {
     }
   }
 
+  // Asks the engine whether it takes the position (a FEN, under the Chess960
+  // rules or not) once no search runs: resolves with its reason for refusing
+  // it, or null.
+  async refusal(fen, chess960) {
+    const s = this.session();
+    this.stop();
+    await s.whenIdle();
+    this.configure({ UCI_Chess960: chess960 ? "true" : "false" });
+    s.send("position fen " + fen);
+    const messages = await s.sync();
+    return messages.find((message) => message.includes("position unchanged") || /invalid fen/i.test(message)) || null;
+  }
+
   // The thread count for a job: a review uses every core the browser
   // offers, within the engine's limit; the rest use the person's choice.
   // The one place where Threads is decided.
