@@ -13,7 +13,11 @@ void reloadUnderRules(Position& pos, bool chess960) {
     static RepetitionTable history;  // large: kept out of the stack frame
     history = pos.repetitions;
     const uint64_t keyBefore = pos.hashKey;
+    // The FEN's counters are not written by toFen: the clock of the
+    // fifty-move rule is the game's, whatever rules the castling is read by.
+    const int32_t clock = pos.halfmoveClock;
     parseFen(pos, toFen(pos), chess960);
+    pos.halfmoveClock = clock;
     if (pos.hashKey == keyBefore) pos.repetitions = history;
 }
 

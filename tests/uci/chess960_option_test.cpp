@@ -73,5 +73,18 @@ TEST_F(Chess960Option, SwitchingRewritesTheCurrentPositionsCastling) {
     EXPECT_EQ(moveToText(textToMove(ctx->position, "e1h1")), "e1g1");
 }
 
+TEST_F(Chess960Option, SwitchingKeepsTheFiftyMoveClock) {
+    // A rook up, but the next move ends the game by the fifty-move rule: the
+    // clock must survive the position being read again under other rules.
+    run("position fen 4k3/8/8/8/8/8/8/R3K3 w - - 99 120");
+    for (const char* value : {"true", "false"}) {
+        run(std::string("setoption name UCI_Chess960 value ") + value);
+        EXPECT_EQ(ctx->position.halfmoveClock, 99) << value;
+    }
+    run("position startpos moves g1f3 g8f6 f3g1");
+    run("setoption name UCI_Chess960 value true");
+    EXPECT_EQ(ctx->position.halfmoveClock, 3);
+}
+
 }  // namespace
 }  // namespace quendrel
