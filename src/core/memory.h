@@ -27,10 +27,16 @@ SystemBlock allocateSystemBlock(size_t bytes);
 // Gives the block back; an empty block is ignored.
 void releaseSystemBlock(SystemBlock& block);
 
-// Backs bytes [offset, offset + bytes) of a block not yet written with memory
-// now (large pages where the block has them), so that the accesses that
-// follow do not each stop for a page fault. The bytes still read zero
-// afterwards. Several threads may prepare disjoint ranges at once.
+// Backs bytes [offset, offset + bytes) of a block with memory now (large
+// pages where the block has them), so that the accesses that follow do not
+// each stop for a page fault. No byte changes: a block not yet written still
+// reads zero, and another thread may read and write the block's 64-bit words
+// atomically meanwhile (a search storing into a table still being mapped).
+// Several threads may prepare disjoint ranges at once.
 void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes);
+
+// A write access to the 8-byte-aligned word at p that leaves it as it is, so
+// that its page is mapped writable whoever else is using the word.
+inline void touchPageForWrite(void* p) { __atomic_fetch_or(static_cast<unsigned long long*>(p), 0ull, __ATOMIC_RELAXED); }
 
 }  // namespace quendrel

@@ -66,8 +66,10 @@ void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes) 
     // as they are touched, as without this call.
     if (madvise(base + first, last - first, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) return;
 #endif
-    // One write per page maps it as well.
-    for (size_t at = first; at < last; at += pageBytes) base[at] = 0;
+    // One write per page maps it as well. The write adds nothing to the word
+    // it touches (an atomic OR of zero), so a search storing into the same
+    // page meanwhile loses nothing and races with nothing.
+    for (size_t at = first; at < last; at += pageBytes) touchPageForWrite(base + at);
 }
 
 }  // namespace quendrel

@@ -69,7 +69,9 @@ void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes) 
     const size_t pageBytes = system.dwPageSize;
     auto* base = static_cast<unsigned char*>(block.base);
     const size_t last = offset + bytes < block.bytes ? offset + bytes : block.bytes;
-    for (size_t at = roundUp(offset, pageBytes); at < last; at += pageBytes) base[at] = 0;
+    // A write that adds nothing to the word it touches (an atomic OR of
+    // zero): a search storing into the same page meanwhile loses nothing.
+    for (size_t at = roundUp(offset, pageBytes); at < last; at += pageBytes) touchPageForWrite(base + at);
 }
 
 }  // namespace quendrel

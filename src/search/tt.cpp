@@ -39,8 +39,10 @@ void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t d
 #if !defined(__EMSCRIPTEN__)
 // The start-up table's pages, mapped by a thread of its own while the engine
 // answers its first commands. The thread gets a copy of the block and only
-// maps it; everything else about the table stays with the engine's thread,
-// which waits for the mapping (or cuts it short) before it touches the table.
+// maps it, changing no byte, so a search may already store into the table
+// meanwhile; everything else about the table stays with the engine's thread,
+// which waits for the mapping (or cuts it short) before it clears, resizes
+// or frees the block.
 struct BackgroundMapping {
     std::thread thread;
     std::atomic<bool> cancel{false};
@@ -192,7 +194,9 @@ void markHashCleared() {
 }
 
 void startSearchAge() {
-    finishHashMapping();
+    // No wait for a mapping still running: the search's stores go in beside
+    // it (a short first budget would otherwise go by waiting for pages the
+    // search may never touch).
     transpositionTable.age = static_cast<uint8_t>((transpositionTable.age + 1) % HashAgeCount);
 }
 

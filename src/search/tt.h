@@ -77,9 +77,9 @@ void allocateHash();
 // Maps the table's pages on a thread of its own, so that the engine answers
 // "uci" at once and its first search does not stop at every page it writes
 // (with transparent huge pages each first touch of 2 MB can stall for
-// compaction). Until the thread is done the table is not to be used: a
-// resize cuts the mapping short (within a 2 MB piece) and replaces the
-// block; a clear and the start of a search (startSearchAge) wait for it.
+// compaction). The mapping changes no byte, so a search may store into the
+// table while it runs; a resize cuts it short (within a 2 MB piece) and
+// replaces the block, and a clear waits for it.
 // A browser build has nothing to map and starts no thread.
 void mapHashInBackground();
 // Waits until the mapping is done; a table mapped whole is then resident.

@@ -178,9 +178,10 @@ TEST_F(HashTable, DepthClampedToField) {
 }
 
 // The start-up table is mapped by a thread of its own while the engine
-// answers; whatever the engine does next with the table must not meet that
-// thread in it (ThreadSanitizer watches these). Each step comes at once
-// after the mapping starts, while it most likely still runs.
+// answers; whatever the engine does next with the table must either wait for
+// that thread or, as a search's stores do, go in beside it without a race
+// (ThreadSanitizer watches these). Each step comes at once after the mapping
+// starts, while it most likely still runs.
 TEST(ThreadedHashMapping, EveryUseOfTheTableWaitsOrCutsItShort) {
     constexpr int32_t Megabytes = 64;
     // A resize gives the old block back: the mapping stops before it does,
@@ -198,16 +199,20 @@ TEST(ThreadedHashMapping, EveryUseOfTheTableWaitsOrCutsItShort) {
     EXPECT_FALSE(hashNeedsClearing());
     clearHash();
 
-    // A search waits for it before its first store; what it stores is found.
+    // A search stores into the table while it is being mapped: nothing it
+    // stores is lost to the mapping, and the table then needs a clear.
     ASSERT_TRUE(resizeHash(Megabytes));
     mapHashInBackground();
     startSearchAge();
-    EXPECT_FALSE(hashNeedsClearing());
-    const uint64_t key = 0xfedcba9876543210ull;
-    storeHash(key, 42, 0x0123, 5, Exact);
-    ASSERT_TRUE(probeHash(key, e));
-    EXPECT_EQ(e.score, 42);
-    EXPECT_EQ(e.move, 0x0123);
+    constexpr uint64_t Keys = 4096;
+    for (uint64_t i = 1; i <= Keys; ++i) storeHash(i * 0x9e3779b97f4a7c15ull, 42, 0x0123, 5, Exact);
+    finishHashMapping();
+    for (uint64_t i = 1; i <= Keys; ++i) {
+        ASSERT_TRUE(probeHash(i * 0x9e3779b97f4a7c15ull, e)) << i;
+        EXPECT_EQ(e.score, 42);
+        EXPECT_EQ(e.move, 0x0123);
+    }
+    EXPECT_TRUE(hashNeedsClearing());
 
     // A resident table needs no second mapping: nothing is started.
     clearHash();
