@@ -42,7 +42,7 @@ ifneq ($(filter command line environment,$(origin CC)),)
   endif
 endif
 
-VERSION := $(shell sed -n 's/^project.quendrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+VERSION := $(shell sh tools/facts version 2>/dev/null)
 ifeq ($(VERSION),)
   VERSION := unknown
 endif

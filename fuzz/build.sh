@@ -25,7 +25,7 @@ targets=("$@")
 jobs=${FUZZ_JOBS:-8}
 cxx=${CXX_FUZZ:-clang++}
 
-version=$(sed -n 's/^project(quendrel VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(tools/facts version)
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -fno-omit-frame-pointer -Wall -Wextra -Isrc "-DQUENDREL_VERSION=\"${version:-0}\"")
 

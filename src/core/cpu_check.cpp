@@ -27,8 +27,8 @@ constexpr FeatureName featureNames[] = {
 }  // namespace
 
 uint32_t requiredCpuFeatures() {
-#if defined(QUENDREL_TIER_FEATURES)
-    return QUENDREL_TIER_FEATURES;
+#if defined(QUENDREL_TIER)
+    return compiledCpuFeatures;
 #else
     return 0;
 #endif
@@ -50,7 +50,7 @@ void cpuMismatchMessage(const char* missing, char* out, uint32_t size) {
                   missing, other);
 }
 
-#if defined(QUENDREL_TIER_FEATURES) && (defined(__x86_64__) || defined(_M_X64))
+#if defined(QUENDREL_TIER) && (defined(__x86_64__) || defined(_M_X64))
 namespace {
 
 uint32_t availableCpuFeatures() {

@@ -19,8 +19,13 @@ enum CpuFeature : uint32_t {
     CpuBmi2 = 1u << 4,
 };
 
-// The features this build was compiled to use (0 for the baseline, a native
-// build or a processor other than x86-64).
+// The features the library was compiled to use, as the compiler's macros
+// say (src/core/cpu_features.cpp, compiled with the library's flags):
+// constant data, so that reading it runs none of the tier's instructions.
+extern const uint32_t compiledCpuFeatures;
+
+// The features a release tier checks the processor for: those it was
+// compiled to use (0 for a build that is not a tier).
 uint32_t requiredCpuFeatures();
 
 // The first feature of `required` that `available` lacks, as the name the

@@ -20,9 +20,9 @@ using testing::contextFor;
 
 constexpr int32_t ThreadCounts[] = {2, 4, 8};
 
-// The signature of "quendrel bench" at its defaults: one thread must search
-// exactly the tree it searched before there were helpers.
-constexpr uint64_t BenchSignature = 10239675;
+// The signature of "quendrel bench" at its defaults (facts.txt): one thread
+// must search exactly the tree it searched before there were helpers.
+constexpr uint64_t BenchSignature = QUENDREL_BENCH_SIGNATURE;
 
 TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
 #ifdef QUENDREL_CONSISTENCY_CHECKS

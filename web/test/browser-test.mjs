@@ -17,11 +17,12 @@ import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { Chess } from "chess.js";
 
-const BenchSignature = 10239675;
 const StepTimeoutMs = 60000;
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
+// The bench's node total, as facts.txt declares it for every build.
+const BenchSignature = Number(execFileSync(path.join(root, "tools", "facts"), ["bench"], { encoding: "utf8" }));
 const { values: options } = parseArgs({
   options: {
     site: { type: "string", default: path.join(root, "build-web", "site") },
