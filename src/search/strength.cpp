@@ -26,10 +26,10 @@ constexpr double BestLineFrom = 0.61;
 // lines (the seed's first draw) is the same as without the blend.
 constexpr uint64_t KindDrawSalt = 0x5DEECE66DULL;
 
-// Where each measured rating sits on the dial (tools/calibrate-strength, at
-// 10+0.1); between two rows the dial moves linearly with the rating, which
-// the measurements follow closely: about 650 points from one end to the
-// other.
+// Where each measured rating sits on the dial
+// (tools/calibration/calibrate-strength, at 10+0.1); between two rows the
+// dial moves linearly with the rating, which the measurements follow
+// closely: about 650 points from one end to the other.
 struct DialPoint {
     int32_t elo;
     double dial;

@@ -16,8 +16,8 @@
 // Every quantity is a smooth function of the rating: the node count grows
 // geometrically with it, the spread and the loss limit shrink linearly. The
 // ratings were measured against Stockfish's own UCI_Elo levels at 10+0.1
-// (tools/calibrate-strength); the node count makes a level independent of
-// the machine and, below the top, of the time control.
+// (tools/calibration/calibrate-strength); the node count makes a level
+// independent of the machine and, below the top, of the time control.
 
 #include "core/types.h"
 

@@ -5,7 +5,7 @@
 // depend on the material left: with little material the same score is held
 // far more often (a pawn up wins about half the games with the queens on,
 // one in five in a rook ending). The curve's coefficients were fitted on
-// Quendrel's self-play games (tools/fit-wdl).
+// Quendrel's self-play games (tools/calibration/fit-wdl).
 
 #include "board/position.h"
 

@@ -1,6 +1,6 @@
-# Sourced by the tools that write a folder of outputs (tools/release,
-# tools/build-web, tools/release-deb). They replace what they wrote before,
-# and nothing else: a folder is theirs only if it is new, empty, or holds
+# Sourced by the tools that write a folder of outputs (tools/release/release,
+# tools/build-web, tools/release/release-deb). They replace what they wrote
+# before, and nothing else: a folder is theirs only if it is new, empty, or holds
 # the marker file they leave in every folder they make.
 
 # claim_output_folder DIR TOOL: makes DIR the tool's output folder, empty and
