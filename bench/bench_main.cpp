@@ -4,8 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/engine.h"
 #include "search/tt.h"
-#include "uci/engine.h"
 
 int main(int argc, char** argv) {
     quendrel::initTables();

@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "app/engine.h"
 #include "search/bench.h"
 #include "search/tt.h"
-#include "uci/engine.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
+#include "app/engine.h"
 #include "core/output.h"
 #include "search/tt.h"
-#include "uci/engine.h"
 #include "uci/input.h"
 #include "uci/tokens.h"
 #include "uci/uci.h"

@@ -90,7 +90,7 @@ build_variant() {
 
   local pending=() objects=() src obj t
   while IFS= read -r src; do
-    [ "$src" = src/uci/main.cpp ] && continue
+    [ "$src" = src/app/main.cpp ] && continue
     obj="$dir/$(echo "${src#src/}" | tr / _).o"
     objects+=("$obj")
     if stale "$obj" "$src"; then pending+=("$src" "$obj"); fi

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/engine.h"
 #include "fuzz_main.h"
 #include "movetext_check.h"
-#include "uci/engine.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quendrel::initTables();

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "app/engine.h"
 #include "fuzz_main.h"
-#include "uci/engine.h"
 #include "uci_check.h"
 
 namespace {

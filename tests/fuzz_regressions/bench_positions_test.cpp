@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "../../fuzz/position_checks.h"
+#include "app/engine.h"
 #include "search/bench.h"
-#include "uci/engine.h"
 
 namespace {
 

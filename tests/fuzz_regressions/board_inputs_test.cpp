@@ -8,8 +8,8 @@
 
 #include "../../fuzz/fen_check.h"
 #include "../../fuzz/movetext_check.h"
+#include "app/engine.h"
 #include "fuzz_regressions/corpus.h"
-#include "uci/engine.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../../fuzz/uci_check.h"
+#include "app/engine.h"
 #include "fuzz_regressions/corpus.h"
-#include "uci/engine.h"
 
 namespace {
 

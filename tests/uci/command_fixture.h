@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "app/engine.h"
 #include "search/context.h"
 #include "search/tt.h"
-#include "uci/engine.h"
 #include "uci/uci.h"
 
 namespace quendrel {

@@ -8,7 +8,7 @@
 #include "board/makemove.h"
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
-#include "uci/engine.h"
+#include "app/engine.h"
 #include "board/movetext.h"
 
 namespace quendrel::tooling {

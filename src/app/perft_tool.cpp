@@ -1,9 +1,9 @@
 #include <cstdio>
 #include <string>
 
+#include "app/tools.h"
 #include "movegen/attacks.h"
 #include "uci/diagnostics.h"
-#include "uci/tools.h"
 
 namespace quendrel {
 

@@ -1,4 +1,4 @@
-#include "uci/engine.h"
+#include "app/engine.h"
 
 #include <csignal>
 

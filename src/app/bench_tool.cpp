@@ -17,7 +17,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "board/movetext.h"
-#include "uci/tools.h"
+#include "app/tools.h"
 
 namespace quendrel {
 

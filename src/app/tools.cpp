@@ -1,10 +1,10 @@
-#include "uci/tools.h"
+#include "app/tools.h"
 
 #include <cstdio>
 #include <string_view>
 
+#include "app/engine.h"
 #include "core/platform.h"
-#include "uci/engine.h"
 
 namespace quendrel {
 

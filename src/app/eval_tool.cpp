@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "app/tools.h"
 #include "board/position.h"
 #include "eval/evaluate.h"
-#include "uci/tools.h"
 
 namespace quendrel {
 

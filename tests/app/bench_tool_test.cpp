@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/tools.h"
 #include "search/bench.h"
 #include "search/search_test_util.h"
-#include "uci/tools.h"
 
 namespace quendrel {
 namespace {
