@@ -13,15 +13,14 @@ inline Square lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
 
 constexpr Bitboard clearLowest(Bitboard b) { return b & (b - 1); }
 
-constexpr int32_t popCount32(uint32_t x) {
-    x = x - ((x >> 1) & 0x55555555u);
-    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
-    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
-    return static_cast<int32_t>((x * 0x01010101u) >> 24);
-}
-
+// The parallel bit-summing reduction over the whole 64-bit word: pairs,
+// nibbles, then bytes, and one multiplication adds the eight byte counts into
+// the top byte. Half the instructions of summing two 32-bit halves.
 constexpr int32_t popCountPortable(Bitboard b) {
-    return popCount32(static_cast<uint32_t>(b)) + popCount32(static_cast<uint32_t>(b >> 32));
+    b = b - ((b >> 1) & 0x5555555555555555ULL);
+    b = (b & 0x3333333333333333ULL) + ((b >> 2) & 0x3333333333333333ULL);
+    b = (b + (b >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int32_t>((b * 0x0101010101010101ULL) >> 56);
 }
 
 inline int32_t popCount(Bitboard b) {
