@@ -41,6 +41,8 @@ int32_t staticExchange(const Position& pos, Square from, Square to) {
 
     const Bitboard rookLike = pos.byType[Rook] | pos.byType[Queen];
     const Bitboard bishopLike = pos.byType[Bishop] | pos.byType[Queen];
+    const Bitboard diagonals = squareMasks[to].diagonal | squareMasks[to].antiDiagonal;
+    const Bitboard lines = rankMask[rankOf(to)] | fileMask[fileOf(to)];
     int32_t gain[MaxExchangeEntries];
     gain[0] = exchangeValue[victim];
     int32_t onSquare = exchangeValue[attacker];
@@ -54,11 +56,17 @@ int32_t staticExchange(const Position& pos, Square from, Square to) {
         ++d;
 
         // The least valuable attacker captures; sliders behind it join in.
+        // Only a line through the target square can open: a diagonal behind
+        // a pawn or bishop, a rank or file behind a rook, either behind a
+        // queen or king, none behind a knight. The other line's sliders are
+        // in the set already.
         const Bitboard candidates = attackers & pos.byColour[side] & pos.byType[t];
-        occ &= ~(candidates & (0 - candidates));
+        const Bitboard taker = candidates & (0 - candidates);
+        occ &= ~taker;
         side ^= 1;
-        attackers =
-            (attackers | (bishopAttacks(occ, to) & bishopLike) | (rookAttacks(occ, to) & rookLike)) & occ;
+        if (taker & diagonals) attackers |= bishopAttacks(occ, to) & bishopLike;
+        if (taker & lines) attackers |= rookAttacks(occ, to) & rookLike;
+        attackers &= occ;
         onSquare = exchangeValue[t];
 
         const bool sideCanReply = (attackers & pos.byColour[side]) != 0;

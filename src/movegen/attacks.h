@@ -47,4 +47,17 @@ inline bool exposesOwnKing(const Position& pos, Move m, bool wasInCheck) {
 // each free to stop.
 int32_t staticExchange(const Position& pos, Square from, Square to);
 
+// True when staticExchange(pos, from, to) >= 0 is known without it: a
+// capture of a man worth at least its capturer cannot lose, since the
+// capturer may stop after the first capture and the opponent's best reply
+// costs it no more than the capturer's value.
+inline bool captureCannotLose(const Position& pos, Square from, Square to) {
+    return exchangeValue[pos.board[to]] >= exchangeValue[pos.board[from]];
+}
+
+// staticExchange(pos, from, to) < 0.
+inline bool exchangeLoses(const Position& pos, Square from, Square to) {
+    return !captureCannotLose(pos, from, to) && staticExchange(pos, from, to) < 0;
+}
+
 }  // namespace quendrel

@@ -42,7 +42,7 @@ bool raisesBest(int32_t v, int32_t& best, int32_t& alpha, int32_t beta) {
     return false;
 }
 
-bool losesMaterial(const Position& pos, Move m) { return staticExchange(pos, moveFrom(m), moveTo(m)) < 0; }
+bool losesMaterial(const Position& pos, Move m) { return exchangeLoses(pos, moveFrom(m), moveTo(m)); }
 
 }  // namespace
 

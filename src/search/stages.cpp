@@ -67,7 +67,7 @@ Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, 
                 pickNext(s.list, s.count, s.index);
                 const Move m = s.list[s.index++].move;
                 if (m == s.hashMove) continue;
-                if (moveKind(m) != Promotion) {
+                if (moveKind(m) != Promotion && !captureCannotLose(pos, moveFrom(m), moveTo(m))) {
                     const int32_t exchange = staticExchange(pos, moveFrom(m), moveTo(m));
                     if (exchange < 0) {
                         s.postponed[s.postponedCount++] = ScoredMove{m, clampToKey(exchange)};
