@@ -124,7 +124,7 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
 // search's, the breakdown is a local nobody reads, whose stores the compiler
 // drops, so taking the score apart costs the search nothing.
 [[gnu::always_inline]] inline bool evaluateInto(const Position& pos, PawnTable& pawns, PlyEntry& entry,
-                                                EvalBreakdown& terms) {
+                                                EvalBreakdown& terms, const PlyEntry* reference) {
     const int32_t phaseCount[2] = {phaseOf(pos, White), phaseOf(pos, Black)};
 
     // Pawn captures: white towards the eighth rank, black towards the first.
@@ -137,8 +137,18 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     const Bitboard kingZone[2] = {squareMasks[pos.kingSquare[White]].kingAttacks,
                                   squareMasks[pos.kingSquare[Black]].kingAttacks};
 
-    const PieceScore white = evalPieces(pos, White, attackedBy, kingZone);
-    const PieceScore black = evalPieces(pos, Black, attackedBy, kingZone);
+    PieceScore white;
+    PieceScore black;
+    if (reference != nullptr) {
+        const PieceAttackRecord& from = reference->pieceAttacks;
+        const Bitboard changed = changedSquares(from, pos);
+        white = evalPieces(pos, White, attackedBy, kingZone, entry.pieceAttacks, from, changed);
+        black = evalPieces(pos, Black, attackedBy, kingZone, entry.pieceAttacks, from, changed);
+    } else {
+        white = evalPieces(pos, White, attackedBy, kingZone, entry.pieceAttacks);
+        black = evalPieces(pos, Black, attackedBy, kingZone, entry.pieceAttacks);
+    }
+    recordPlacement(entry.pieceAttacks, pos);
     attackedBy[White] |= kingZone[White];
     attackedBy[Black] |= kingZone[Black];
     const PawnEntry& e = probePawns(pawns, pos);
@@ -191,11 +201,16 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
 
 bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry) {
     EvalBreakdown unused;
-    return evaluateInto(pos, pawns, entry, unused);
+    return evaluateInto(pos, pawns, entry, unused, nullptr);
+}
+
+bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry, const PlyEntry& reference) {
+    EvalBreakdown unused;
+    return evaluateInto(pos, pawns, entry, unused, &reference);
 }
 
 bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry, EvalBreakdown& breakdown) {
-    return evaluateInto(pos, pawns, entry, breakdown);
+    return evaluateInto(pos, pawns, entry, breakdown, nullptr);
 }
 
 }  // namespace quendrel

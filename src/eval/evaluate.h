@@ -6,6 +6,7 @@
 
 #include "board/position.h"
 #include "eval/pawns.h"
+#include "eval/pieces.h"
 
 namespace quendrel {
 
@@ -15,6 +16,9 @@ struct PlyEntry {
     Move move;
     uint8_t inCheck;
     uint8_t hasPieces;
+    // The pieces' attack sets of the position evaluated here, for the next
+    // ply's evaluation to start from.
+    PieceAttackRecord pieceAttacks;
 };
 
 // No pawns and at most one minor piece a side: neither side can mate. The
@@ -32,6 +36,13 @@ inline bool drawnByMaterial(const Position& pos) {
 // illegal); the entry is filled all the same. The pawn terms come through
 // the caller's pawn cache.
 bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry);
+
+// The same evaluation, taking over the attack sets of the pieces the last
+// move left alone from another entry, usually the parent's: a move changes
+// a few squares, and most pieces see none of them. Any entry evaluate has
+// filled will do, whatever position it was filled for; the score is the
+// same as without one.
+bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry, const PlyEntry& reference);
 
 // The terms the two halves are summed from.
 enum EvalTerm : int32_t {

@@ -45,72 +45,118 @@ struct PieceSums {
     int32_t attackers = 0;
 };
 
-// Mobility and king-zone pressure of one piece with attack set a.
-inline void scoreAttacks(Bitboard a, Bitboard own, Bitboard zone, const PieceWeights& w, PieceSums& sums) {
+// Mobility and king-zone pressure of one piece with attack set a and m
+// reachable squares.
+inline void scoreAttacks(Bitboard a, int32_t m, Bitboard zone, const PieceWeights& w, PieceSums& sums) {
     if (a & zone) {
         ++sums.attackers;
         sums.weight += w.kingZone;
     }
-    const int32_t m = popCount(a & ~own);
     sums.mobOpen += w.mobilityOpening * m;
     sums.mobEnd += w.mobilityEndgame * m;
 }
 
-}  // namespace
+template <PieceType T>
+Bitboard attacksFrom(Bitboard occ, Square s) {
+    if constexpr (T == Knight) return squareMasks[s].knightAttacks;
+    if constexpr (T == Bishop) return bishopAttacks(occ, s);
+    if constexpr (T == Rook) return rookAttacks(occ, s);
+    if constexpr (T == Queen) return queenAttacks(occ, s);
+}
 
-PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2]) {
-    const Colour them = us ^ 1;
-    const Bitboard own = pos.byColour[us];
-    const Bitboard occ = occupancy(pos);
-    const Bitboard zone = kingZone[them];
-    const Bitboard ownPawns = pieces(pos, us, Pawn);
-    const Bitboard enemyPawns = pieces(pos, them, Pawn);
-    Bitboard attacks = attackedBy[us];
+// What one colour's pieces are scored against, with the reference record
+// and the squares changed since it (both unused without one).
+struct ScoringFrame {
+    Bitboard occ;
+    Bitboard own;
+    Bitboard zone;
+    Bitboard ownPawns;
+    Bitboard enemyPawns;
+    Bitboard changed;
+    const PieceAttackRecord* reference;
+    PieceAttackRecord* out;
+};
 
-    PieceSums sums;
-    // All pawns together count as one attacker and add no weight.
-    sums.attackers = (attacks & zone) != 0 ? 1 : 0;
-
-    const PieceCode knight = makePiece(us, Knight);
-    for (int32_t i = 0; i < pos.pieceCount[knight]; ++i) {
-        const Bitboard a = squareMasks[pos.pieceList[knight][i]].knightAttacks;
-        attacks |= a;
-        scoreAttacks(a, own, zone, KnightWeights, sums);
-    }
-
-    const PieceCode bishop = makePiece(us, Bishop);
-    for (int32_t i = 0; i < pos.pieceCount[bishop]; ++i) {
-        const Bitboard a = bishopAttacks(occ, pos.pieceList[bishop][i]);
-        attacks |= a;
-        scoreAttacks(a, own, zone, BishopWeights, sums);
-    }
-
-    const PieceCode rook = makePiece(us, Rook);
-    for (int32_t i = 0; i < pos.pieceCount[rook]; ++i) {
-        const Square s = pos.pieceList[rook][i];
-        const Bitboard a = rookAttacks(occ, s);
-        attacks |= a;
-        scoreAttacks(a, own, zone, RookWeights, sums);
+// The terms of one piece of type T on s with attack set a and m reachable
+// squares, recorded in the frame's output record.
+template <PieceType T>
+inline void scorePiece(const ScoringFrame& f, Square s, Bitboard a, int32_t m, const PieceWeights& w,
+                       PieceSums& sums) {
+    f.out->attacks[s] = a;
+    f.out->mobility[s] = static_cast<uint8_t>(m);
+    scoreAttacks(a, m, f.zone, w, sums);
+    if constexpr (T == Rook) {
         const Bitboard file = fileMask[fileOf(s)];
-        if ((file & ownPawns) == 0) {
+        if ((file & f.ownPawns) == 0) {
             sums.mobOpen += RookHalfOpenOpening;
             sums.mobEnd += RookHalfOpenEndgame;
-            if ((file & enemyPawns) == 0) {
+            if ((file & f.enemyPawns) == 0) {
                 sums.mobOpen += RookOpenExtraOpening;
                 sums.mobEnd += RookOpenExtraEndgame;
-                if (a & ~own & zone) sums.mobOpen += RookOpenKingZoneOpening;
+                if (a & ~f.own & f.zone) sums.mobOpen += RookOpenKingZoneOpening;
             }
         }
     }
+}
 
-    const PieceCode queen = makePiece(us, Queen);
-    for (int32_t i = 0; i < pos.pieceCount[queen]; ++i) {
-        const Bitboard a = queenAttacks(occ, pos.pieceList[queen][i]);
-        attacks |= a;
-        scoreAttacks(a, own, zone, QueenWeights, sums);
+// Every piece of type T in `mine`. Those the reference shows on the same
+// square (`same`) keep its attack set and mobility when none of the set's
+// squares changed; the others are computed. Returns their attacks' union.
+template <PieceType T, bool Reuse>
+inline Bitboard scoreType(const ScoringFrame& f, Bitboard mine, Bitboard same, const PieceWeights& w,
+                          PieceSums& sums) {
+    Bitboard attacks = 0;
+    Bitboard fresh = mine;
+    if constexpr (Reuse) {
+        fresh &= ~same;
+        for (Bitboard b = mine & same; b; b = clearLowest(b)) {
+            const Square s = lowestSquare(b);
+            const Bitboard kept = f.reference->attacks[s];
+            if (kept & f.changed) {
+                fresh |= squareMasks[s].bit;
+                continue;
+            }
+            attacks |= kept;
+            scorePiece<T>(f, s, kept, f.reference->mobility[s], w, sums);
+        }
     }
+    for (Bitboard b = fresh; b; b = clearLowest(b)) {
+        const Square s = lowestSquare(b);
+        const Bitboard a = attacksFrom<T>(f.occ, s);
+        attacks |= a;
+        scorePiece<T>(f, s, a, popCount(a & ~f.own), w, sums);
+    }
+    return attacks;
+}
 
-    if (pos.pieceCount[bishop] >= 2) {
+template <bool Reuse>
+PieceScore scorePieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
+                       PieceAttackRecord& out, const PieceAttackRecord* reference, Bitboard changed) {
+    const Colour them = us ^ 1;
+    const Bitboard own = pos.byColour[us];
+    const ScoringFrame f{occupancy(pos),           own,     kingZone[them], pieces(pos, us, Pawn),
+                         pieces(pos, them, Pawn), changed, reference,      &out};
+    // Where the reference shows the same piece of ours as pos does.
+    Bitboard sameOwn = 0;
+    if constexpr (Reuse) sameOwn = reference->colours[us] & own;
+    const auto same = [&](PieceType t) -> Bitboard {
+        if constexpr (Reuse) {
+            return reference->types[t - Knight] & pos.byType[t] & sameOwn;
+        } else {
+            return 0;
+        }
+    };
+
+    PieceSums sums;
+    Bitboard attacks = attackedBy[us];
+    // All pawns together count as one attacker and add no weight.
+    sums.attackers = (attacks & f.zone) != 0 ? 1 : 0;
+    attacks |= scoreType<Knight, Reuse>(f, pos.byType[Knight] & own, same(Knight), KnightWeights, sums);
+    attacks |= scoreType<Bishop, Reuse>(f, pos.byType[Bishop] & own, same(Bishop), BishopWeights, sums);
+    attacks |= scoreType<Rook, Reuse>(f, pos.byType[Rook] & own, same(Rook), RookWeights, sums);
+    attacks |= scoreType<Queen, Reuse>(f, pos.byType[Queen] & own, same(Queen), QueenWeights, sums);
+
+    if (pos.pieceCount[makePiece(us, Bishop)] >= 2) {
         sums.mobOpen += BishopPair;
         sums.mobEnd += BishopPair;
     }
@@ -122,6 +168,23 @@ PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], co
 
     attackedBy[us] = attacks;
     return {colourSign(us, sums.mobOpen), colourSign(us, sums.mobEnd), colourSign(us, kingAttack)};
+}
+
+}  // namespace
+
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2]) {
+    PieceAttackRecord unused;
+    return scorePieces<false>(pos, us, attackedBy, kingZone, unused, nullptr, 0);
+}
+
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
+                      PieceAttackRecord& out) {
+    return scorePieces<false>(pos, us, attackedBy, kingZone, out, nullptr, 0);
+}
+
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
+                      PieceAttackRecord& out, const PieceAttackRecord& reference, Bitboard changed) {
+    return scorePieces<true>(pos, us, attackedBy, kingZone, out, &reference, changed);
 }
 
 }  // namespace quendrel

@@ -17,8 +17,47 @@ struct PieceScore {
     int32_t kingAttack;
 };
 
+// The attack set and mobility count of every knight, bishop, rook and queen
+// of one position, by the square it stands on, with the placement they were
+// computed for. A record describes its own position completely, so any
+// record may serve as a reference for any other position: an entry is taken
+// over only where the record shows the same piece on the same square and
+// both positions agree on every square of its attack set (see evalPieces).
+// A record never filled describes an empty board (its sets are read only
+// for squares its placement shows a piece on), so it offers nothing.
+struct PieceAttackRecord {
+    Bitboard colours[2] = {};  // the position's byColour
+    Bitboard types[4] = {};    // its byType of knights, bishops, rooks and queens
+    Bitboard attacks[64];      // of the piece on each of those squares
+    uint8_t mobility[64];      // how many of them do not hold a man of its own side
+};
+
 // attackedBy[us] comes in with our pawn attacks and leaves with our piece
 // attacks added.
 PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2]);
+
+// The same terms, recording each piece's attack set and mobility in out.
+// With a reference, a piece whose square holds the same piece there keeps
+// the reference's set and count when no square of the set has changed
+// (changed: the squares whose occupant's colour differs between the two
+// positions): the slider sees the same blockers and the same own men. The
+// caller writes out's placement fields (recordPlacement) once both colours
+// are done.
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
+                      PieceAttackRecord& out);
+PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
+                      PieceAttackRecord& out, const PieceAttackRecord& reference, Bitboard changed);
+
+// The squares whose occupant's colour (or emptiness) differs between the
+// position a record describes and pos.
+inline Bitboard changedSquares(const PieceAttackRecord& record, const Position& pos) {
+    return (record.colours[White] ^ pos.byColour[White]) | (record.colours[Black] ^ pos.byColour[Black]);
+}
+
+inline void recordPlacement(PieceAttackRecord& record, const Position& pos) {
+    record.colours[White] = pos.byColour[White];
+    record.colours[Black] = pos.byColour[Black];
+    for (PieceType t = Knight; t <= Queen; ++t) record.types[t - Knight] = pos.byType[t];
+}
 
 }  // namespace quendrel

@@ -23,7 +23,7 @@ inline bool enterChild(EngineContext& ctx, Move m, UndoRecord& undo, bool probes
     if (probesTable) prefetchHash(ctx.position.hashKey);
     if (ctx.position.pawnKey != undo.pawnKey) prefetchPawns(ctx.pawns, ctx.position.pawnKey);
     ++ctx.currentPly;
-    if (evaluate(ctx.position, ctx.pawns, *ctx.currentPly)) {
+    if (evaluate(ctx.position, ctx.pawns, *ctx.currentPly, ctx.currentPly[-1])) {
         --ctx.currentPly;
         unmakeMove(ctx.position, m, undo);
         return false;
