@@ -54,6 +54,17 @@ inline Bitboard changedSquares(const PieceAttackRecord& record, const Position& 
     return (record.colours[White] ^ pos.byColour[White]) | (record.colours[Black] ^ pos.byColour[Black]);
 }
 
+// The record's attack sets by square when it describes pos's placement of
+// knights, bishops, rooks and queens (and of the men that block them), else
+// null: for the move generators at the node the record was filled for.
+inline const Bitboard* attacksIfCurrent(const PieceAttackRecord& record, const Position& pos) {
+    const Bitboard differs = (record.colours[White] ^ pos.byColour[White]) |
+                             (record.colours[Black] ^ pos.byColour[Black]) |
+                             (record.types[0] ^ pos.byType[Knight]) | (record.types[1] ^ pos.byType[Bishop]) |
+                             (record.types[2] ^ pos.byType[Rook]) | (record.types[3] ^ pos.byType[Queen]);
+    return differs == 0 ? record.attacks : nullptr;
+}
+
 inline void recordPlacement(PieceAttackRecord& record, const Position& pos) {
     record.colours[White] = pos.byColour[White];
     record.colours[Black] = pos.byColour[Black];

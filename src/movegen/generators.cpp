@@ -142,8 +142,20 @@ Bitboard pieceAttacks(Bitboard occ, Square s) {
     if constexpr (T == King) return squareMasks[s].kingAttacks;
 }
 
-// Moves of one piece onto the allowed squares, captures keyed by victim and
-// quiet moves by history.
+// Moves of one piece with attack set `reach` onto the allowed squares,
+// captures keyed by victim and quiet moves by history.
+inline int32_t movesWithin(const Position& pos, ScoredMove* out, PieceCode mover, Square from, Bitboard reach,
+                           const HistoryTable& history) {
+    int32_t n = 0;
+    for (Bitboard b = reach; b; b = clearLowest(b)) {
+        const Square to = lowestSquare(b);
+        const PieceCode victim = pos.board[to];
+        const int32_t key = victim != NoPiece ? captureKey(victim, mover) : historyKey(history, mover, to);
+        out[n++] = scored(makeMoveCode(from, to), key);
+    }
+    return n;
+}
+
 template <PieceType T>
 int32_t movesFrom(const Position& pos, ScoredMove* out, PieceCode mover, Square from, Bitboard occ,
                   Bitboard targets, const HistoryTable& history) {
@@ -165,6 +177,19 @@ int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targ
     int32_t n = 0;
     for (int32_t i = 0; i < pos.pieceCount[mover]; ++i) {
         n += movesFrom<T>(pos, out + n, mover, pos.pieceList[mover][i], occ, targets, history);
+    }
+    return n;
+}
+
+// The same from known attack sets.
+template <PieceType T>
+int32_t knownPieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets,
+                        const HistoryTable& history, const Bitboard* knownAttacks) {
+    const PieceCode mover = makePiece(c, T);
+    int32_t n = 0;
+    for (int32_t i = 0; i < pos.pieceCount[mover]; ++i) {
+        const Square from = pos.pieceList[mover][i];
+        n += movesWithin(pos, out + n, mover, from, knownAttacks[from] & targets, history);
     }
     return n;
 }
@@ -245,6 +270,34 @@ int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable&
     n += bishopMoves(pos, out + n, us, empty, history);
     n += rookMoves(pos, out + n, us, empty, history);
     n += queenMoves(pos, out + n, us, empty, history);
+    n += kingMoves(pos, out + n, us, empty, history);
+    n += castlingMoves(pos, out + n, us);
+    return n;
+}
+
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
+                         const Bitboard* knownAttacks) {
+    if (knownAttacks == nullptr) return generateCaptures(pos, out, targets, history);
+    const Colour us = pos.sideToMove;
+    int32_t n = pawnCaptures(pos, out, us, targets);
+    n += knownPieceMoves<Knight>(pos, out + n, us, targets, history, knownAttacks);
+    n += knownPieceMoves<Bishop>(pos, out + n, us, targets, history, knownAttacks);
+    n += knownPieceMoves<Rook>(pos, out + n, us, targets, history, knownAttacks);
+    n += knownPieceMoves<Queen>(pos, out + n, us, targets, history, knownAttacks);
+    n += kingMoves(pos, out + n, us, targets, history);
+    return n;
+}
+
+int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history,
+                       const Bitboard* knownAttacks) {
+    if (knownAttacks == nullptr) return generateQuiets(pos, out, history);
+    const Colour us = pos.sideToMove;
+    const Bitboard empty = ~occupancy(pos);
+    int32_t n = pawnPushes(pos, out, us, AllSquares, history);
+    n += knownPieceMoves<Knight>(pos, out + n, us, empty, history, knownAttacks);
+    n += knownPieceMoves<Bishop>(pos, out + n, us, empty, history, knownAttacks);
+    n += knownPieceMoves<Rook>(pos, out + n, us, empty, history, knownAttacks);
+    n += knownPieceMoves<Queen>(pos, out + n, us, empty, history, knownAttacks);
     n += kingMoves(pos, out + n, us, empty, history);
     n += castlingMoves(pos, out + n, us);
     return n;

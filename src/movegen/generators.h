@@ -40,6 +40,14 @@ inline constexpr HistoryTable NoHistory{};
 int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
 int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history);
 
+// The same lists, in the same order, from attack sets already known: by
+// square, those of the side to move's knights, bishops, rooks and queens in
+// this position (the evaluation records them). Null: computed as above.
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
+                         const Bitboard* knownAttacks);
+int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history,
+                       const Bitboard* knownAttacks);
+
 int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
 int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
 int32_t whitePawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets);

@@ -88,7 +88,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     }
 
     ScoredMove list[QuiesceListSize];
-    int32_t n = generateCaptures(pos, list, targets, ctx.history);
+    int32_t n = generateCaptures(pos, list, targets, ctx.history, attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
     for (int32_t i = 0; i < n; ++i) {
         pickNext(list, n, i);
         const Move m = list[i].move;

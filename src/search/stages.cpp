@@ -58,7 +58,8 @@ Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, 
             if (s.hashMove != NoMove) return s.hashMove;
             [[fallthrough]];
         case Stage::CapturesInit:
-            s.count = generateCaptures(pos, s.list, pos.byColour[pos.sideToMove ^ 1], ctx.history);
+            s.count = generateCaptures(pos, s.list, pos.byColour[pos.sideToMove ^ 1], ctx.history,
+                                       attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
             s.index = 0;
             s.stage = Stage::Captures;
             [[fallthrough]];
@@ -79,7 +80,7 @@ Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, 
             s.stage = Stage::QuietsInit;
             [[fallthrough]];
         case Stage::QuietsInit:
-            s.count = generateQuiets(pos, s.list, ctx.history);
+            s.count = generateQuiets(pos, s.list, ctx.history, attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
             s.index = 0;
             markKillers(s, ctx, depth);
             s.stage = Stage::Quiets;
