@@ -137,18 +137,11 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     const Bitboard kingZone[2] = {squareMasks[pos.kingSquare[White]].kingAttacks,
                                   squareMasks[pos.kingSquare[Black]].kingAttacks};
 
-    PieceScore white;
-    PieceScore black;
-    if (reference != nullptr) {
-        const PieceAttackRecord& from = reference->pieceAttacks;
-        const Bitboard changed = changedSquares(from, pos);
-        white = evalPieces(pos, White, attackedBy, kingZone, entry.pieceAttacks, from, changed);
-        black = evalPieces(pos, Black, attackedBy, kingZone, entry.pieceAttacks, from, changed);
-    } else {
-        white = evalPieces(pos, White, attackedBy, kingZone, entry.pieceAttacks);
-        black = evalPieces(pos, Black, attackedBy, kingZone, entry.pieceAttacks);
-    }
-    recordPlacement(entry.pieceAttacks, pos);
+    PieceScore scores[2];
+    evalPieces(pos, attackedBy, kingZone, scores, entry.pieceAttacks,
+               reference != nullptr ? &reference->pieceAttacks : nullptr);
+    const PieceScore& white = scores[White];
+    const PieceScore& black = scores[Black];
     attackedBy[White] |= kingZone[White];
     attackedBy[Black] |= kingZone[Black];
     const PawnEntry& e = probePawns(pawns, pos);

@@ -130,7 +130,7 @@ inline Bitboard scoreType(const ScoringFrame& f, Bitboard mine, Bitboard same, c
 }
 
 template <bool Reuse>
-PieceScore scorePieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
+[[gnu::always_inline]] inline PieceScore scorePieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
                        PieceAttackRecord& out, const PieceAttackRecord* reference, Bitboard changed) {
     const Colour them = us ^ 1;
     const Bitboard own = pos.byColour[us];
@@ -177,14 +177,21 @@ PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], co
     return scorePieces<false>(pos, us, attackedBy, kingZone, unused, nullptr, 0);
 }
 
-PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
-                      PieceAttackRecord& out) {
-    return scorePieces<false>(pos, us, attackedBy, kingZone, out, nullptr, 0);
-}
-
-PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
-                      PieceAttackRecord& out, const PieceAttackRecord& reference, Bitboard changed) {
-    return scorePieces<true>(pos, us, attackedBy, kingZone, out, &reference, changed);
+void evalPieces(const Position& pos, Bitboard attackedBy[2], const Bitboard kingZone[2], PieceScore scores[2],
+                PieceAttackRecord& out, const PieceAttackRecord* reference) {
+    if (reference != nullptr) {
+        // The squares whose occupant's colour (or emptiness) differs.
+        const Bitboard changed = (reference->colours[White] ^ pos.byColour[White]) |
+                                 (reference->colours[Black] ^ pos.byColour[Black]);
+        scores[White] = scorePieces<true>(pos, White, attackedBy, kingZone, out, reference, changed);
+        scores[Black] = scorePieces<true>(pos, Black, attackedBy, kingZone, out, reference, changed);
+    } else {
+        scores[White] = scorePieces<false>(pos, White, attackedBy, kingZone, out, nullptr, 0);
+        scores[Black] = scorePieces<false>(pos, Black, attackedBy, kingZone, out, nullptr, 0);
+    }
+    out.colours[White] = pos.byColour[White];
+    out.colours[Black] = pos.byColour[Black];
+    for (PieceType t = Knight; t <= Queen; ++t) out.types[t - Knight] = pos.byType[t];
 }
 
 }  // namespace quendrel

@@ -36,23 +36,14 @@ struct PieceAttackRecord {
 // attacks added.
 PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2]);
 
-// The same terms, recording each piece's attack set and mobility in out.
-// With a reference, a piece whose square holds the same piece there keeps
-// the reference's set and count when no square of the set has changed
-// (changed: the squares whose occupant's colour differs between the two
-// positions): the slider sees the same blockers and the same own men. The
-// caller writes out's placement fields (recordPlacement) once both colours
-// are done.
-PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
-                      PieceAttackRecord& out);
-PieceScore evalPieces(const Position& pos, Colour us, Bitboard attackedBy[2], const Bitboard kingZone[2],
-                      PieceAttackRecord& out, const PieceAttackRecord& reference, Bitboard changed);
-
-// The squares whose occupant's colour (or emptiness) differs between the
-// position a record describes and pos.
-inline Bitboard changedSquares(const PieceAttackRecord& record, const Position& pos) {
-    return (record.colours[White] ^ pos.byColour[White]) | (record.colours[Black] ^ pos.byColour[Black]);
-}
+// Both colours' terms (scores[White], scores[Black]), recording each piece's
+// attack set and mobility and the position's placement in out. With a
+// reference record, a piece that stands on a square where the reference
+// shows the same piece keeps the reference's set and count when no square
+// of the set changed colour or emptiness between the two positions: the
+// slider meets the same blockers and the same own men.
+void evalPieces(const Position& pos, Bitboard attackedBy[2], const Bitboard kingZone[2], PieceScore scores[2],
+                PieceAttackRecord& out, const PieceAttackRecord* reference);
 
 // The record's attack sets by square when it describes pos's placement of
 // knights, bishops, rooks and queens (and of the men that block them), else
@@ -63,12 +54,6 @@ inline const Bitboard* attacksIfCurrent(const PieceAttackRecord& record, const P
                              (record.types[0] ^ pos.byType[Knight]) | (record.types[1] ^ pos.byType[Bishop]) |
                              (record.types[2] ^ pos.byType[Rook]) | (record.types[3] ^ pos.byType[Queen]);
     return differs == 0 ? record.attacks : nullptr;
-}
-
-inline void recordPlacement(PieceAttackRecord& record, const Position& pos) {
-    record.colours[White] = pos.byColour[White];
-    record.colours[Black] = pos.byColour[Black];
-    for (PieceType t = Knight; t <= Queen; ++t) record.types[t - Knight] = pos.byType[t];
 }
 
 }  // namespace quendrel
