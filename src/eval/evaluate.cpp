@@ -144,6 +144,9 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     const PieceScore& black = scores[Black];
     attackedBy[White] |= kingZone[White];
     attackedBy[Black] |= kingZone[Black];
+    entry.pieceAttacks.pawns = pos.byType[Pawn];
+    entry.pieceAttacks.attackedBy[White] = attackedBy[White];
+    entry.pieceAttacks.attackedBy[Black] = attackedBy[Black];
     const PawnEntry& e = probePawns(pawns, pos);
 
     int32_t shelter = 0;

@@ -30,6 +30,10 @@ struct PieceAttackRecord {
     Bitboard types[4] = {};    // its byType of knights, bishops, rooks and queens
     Bitboard attacks[64];      // of the piece on each of those squares
     uint8_t mobility[64];      // how many of them do not hold a man of its own side
+    // Filled by the evaluation: the position's pawns, and every square each
+    // side's men (pawns, pieces and king) attack.
+    Bitboard pawns = 0;
+    Bitboard attackedBy[2];
 };
 
 // attackedBy[us] comes in with our pawn attacks and leaves with our piece
@@ -54,6 +58,13 @@ inline const Bitboard* attacksIfCurrent(const PieceAttackRecord& record, const P
                              (record.types[0] ^ pos.byType[Knight]) | (record.types[1] ^ pos.byType[Bishop]) |
                              (record.types[2] ^ pos.byType[Rook]) | (record.types[3] ^ pos.byType[Queen]);
     return differs == 0 ? record.attacks : nullptr;
+}
+
+// The record's attack maps of both colours when it describes pos's whole
+// placement (the pawns too, and so the kings), else null.
+inline const Bitboard* attackMapsIfCurrent(const PieceAttackRecord& record, const Position& pos) {
+    if (record.pawns != pos.byType[Pawn] || attacksIfCurrent(record, pos) == nullptr) return nullptr;
+    return record.attackedBy;
 }
 
 }  // namespace quendrel

@@ -55,9 +55,18 @@ inline bool captureCannotLose(const Position& pos, Square from, Square to) {
     return exchangeValue[pos.board[to]] >= exchangeValue[pos.board[from]];
 }
 
-// staticExchange(pos, from, to) < 0.
-inline bool exchangeLoses(const Position& pos, Square from, Square to) {
-    return !captureCannotLose(pos, from, to) && staticExchange(pos, from, to) < 0;
+// The same when theirReach, every square the opponent's men attack, is
+// known: a man moving from a square no enemy attacks to one no enemy
+// attacks meets no recapture (any slider that a departure could let
+// through would be attacking the square left), so it cannot lose either.
+inline bool captureCannotLose(const Position& pos, Square from, Square to, Bitboard theirReach) {
+    return (((theirReach >> from) | (theirReach >> to)) & 1) == 0 || captureCannotLose(pos, from, to);
+}
+
+// staticExchange(pos, from, to) < 0; theirReach as above, all squares
+// when not known.
+inline bool exchangeLoses(const Position& pos, Square from, Square to, Bitboard theirReach = ~Bitboard{0}) {
+    return !captureCannotLose(pos, from, to, theirReach) && staticExchange(pos, from, to) < 0;
 }
 
 }  // namespace quendrel

@@ -276,9 +276,13 @@ int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable&
 }
 
 int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
-                         const Bitboard* knownAttacks) {
-    if (knownAttacks == nullptr) return generateCaptures(pos, out, targets, history);
+                         const Bitboard* knownAttacks, Bitboard reach) {
     const Colour us = pos.sideToMove;
+    if ((reach & targets & pos.byColour[us ^ 1]) == 0 && pos.epSquare == NoSquare &&
+        (pieces(pos, us, Pawn) & (us == White ? Rank7 : Rank2)) == 0) {
+        return 0;
+    }
+    if (knownAttacks == nullptr) return generateCaptures(pos, out, targets, history);
     int32_t n = pawnCaptures(pos, out, us, targets);
     n += knownPieceMoves<Knight>(pos, out + n, us, targets, history, knownAttacks);
     n += knownPieceMoves<Bishop>(pos, out + n, us, targets, history, knownAttacks);

@@ -43,8 +43,11 @@ int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable&
 // The same lists, in the same order, from attack sets already known: by
 // square, those of the side to move's knights, bishops, rooks and queens in
 // this position (the evaluation records them). Null: computed as above.
+// reach, when known, is every square the side to move attacks: with no
+// target in it, no en-passant square and no pawn about to promote, the
+// capture list is empty without a look at any piece.
 int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
-                         const Bitboard* knownAttacks);
+                         const Bitboard* knownAttacks, Bitboard reach = ~Bitboard{0});
 int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history,
                        const Bitboard* knownAttacks);
 

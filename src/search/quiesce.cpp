@@ -42,7 +42,9 @@ bool raisesBest(int32_t v, int32_t& best, int32_t& alpha, int32_t beta) {
     return false;
 }
 
-bool losesMaterial(const Position& pos, Move m) { return exchangeLoses(pos, moveFrom(m), moveTo(m)); }
+bool losesMaterial(const Position& pos, Move m, Bitboard theirReach) {
+    return exchangeLoses(pos, moveFrom(m), moveTo(m), theirReach);
+}
 
 }  // namespace
 
@@ -88,11 +90,17 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     }
 
     ScoredMove list[QuiesceListSize];
-    int32_t n = generateCaptures(pos, list, targets, ctx.history, attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
+    // The evaluation's attack sets of this very position, when still at hand.
+    const PieceAttackRecord& known = ctx.currentPly->pieceAttacks;
+    const Bitboard* maps = attackMapsIfCurrent(known, pos);
+    const Bitboard theirReach = maps != nullptr ? maps[them] : ~Bitboard{0};
+    int32_t n = maps != nullptr
+                    ? generateCaptures(pos, list, targets, ctx.history, known.attacks, maps[pos.sideToMove])
+                    : generateCaptures(pos, list, targets, ctx.history, attacksIfCurrent(known, pos));
     for (int32_t i = 0; i < n; ++i) {
         pickNext(list, n, i);
         const Move m = list[i].move;
-        if (depth <= ExchangeTestDepth && losesMaterial(pos, m)) continue;
+        if (depth <= ExchangeTestDepth && losesMaterial(pos, m, theirReach)) continue;
         UndoRecord undo;
         if (!stepInto(ctx, m, undo)) continue;
         const int32_t child = ctx.currentPly->inCheck ? quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha)
@@ -109,7 +117,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     n = generateChecks(pos, list, ~occupancy(pos) | dropped, ctx.history);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
-        if (depth <= ExchangeTestDepth && losesMaterial(pos, m)) continue;
+        if (depth <= ExchangeTestDepth && losesMaterial(pos, m, theirReach)) continue;
         UndoRecord undo;
         if (!stepIntoCheck(ctx, m, undo)) continue;
         const int32_t child = quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha);

@@ -60,6 +60,10 @@ Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, 
         case Stage::CapturesInit:
             s.count = generateCaptures(pos, s.list, pos.byColour[pos.sideToMove ^ 1], ctx.history,
                                        attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
+            {
+                const Bitboard* maps = attackMapsIfCurrent(ctx.currentPly->pieceAttacks, pos);
+                s.theirReach = maps != nullptr ? maps[pos.sideToMove ^ 1] : ~Bitboard{0};
+            }
             s.index = 0;
             s.stage = Stage::Captures;
             [[fallthrough]];
@@ -68,7 +72,7 @@ Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, 
                 pickNext(s.list, s.count, s.index);
                 const Move m = s.list[s.index++].move;
                 if (m == s.hashMove) continue;
-                if (moveKind(m) != Promotion && !captureCannotLose(pos, moveFrom(m), moveTo(m))) {
+                if (moveKind(m) != Promotion && !captureCannotLose(pos, moveFrom(m), moveTo(m), s.theirReach)) {
                     const int32_t exchange = staticExchange(pos, moveFrom(m), moveTo(m));
                     if (exchange < 0) {
                         s.postponed[s.postponedCount++] = ScoredMove{m, clampToKey(exchange)};

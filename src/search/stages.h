@@ -29,6 +29,9 @@ struct StagedMoves {
     // Position of the last move handed over within the quiet stage's list
     // (skipped entries included); -1 when it came from another stage.
     int32_t quietIndex;
+    // Every square the opponent attacks, from the node's evaluation (all
+    // squares when that is not at hand), for the exchange tests.
+    Bitboard theirReach;
 };
 
 void startStages(StagedMoves& s, Move hashMove);
