@@ -84,6 +84,16 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     return colourSign(c, term + (best + current) / 2);
 }
 
+// Everything shelterTerm reads beside the pawn entry: the king's square,
+// the colour's castling rights and its rooks on the back rank.
+inline uint32_t shelterKeyOf(const Position& pos, Colour c) {
+    const int32_t backRankShift = c == White ? 0 : 56;
+    const uint32_t rooks = static_cast<uint32_t>((pieces(pos, c, Rook) >> backRankShift) & 0xFF);
+    const uint32_t rights =
+        static_cast<uint32_t>(pos.castleRights) & (c == White ? WhiteQueenSide | WhiteKingSide : BlackQueenSide | BlackKingSide);
+    return static_cast<uint32_t>(pos.kingSquare[c]) | rights << 6 | rooks << 10;
+}
+
 // Passed pawns of colour c (endgame half). Every own pawn on a file that holds
 // a passed pawn takes part.
 [[gnu::always_inline]] inline int32_t passedTerm(const Position& pos, Colour c, uint8_t passedFiles,
@@ -149,10 +159,19 @@ inline int32_t phaseOf(const Position& pos, Colour c) {
     entry.pieceAttacks.attackedBy[Black] = attackedBy[Black];
     const PawnEntry& e = probePawns(pawns, pos);
 
+    // A colour's shelter is the reference's when the pawns and the colour's
+    // king, rights and back-rank rooks are as they were there.
+    const bool samePawns = reference != nullptr && reference->pieceAttacks.pawns == pos.byType[Pawn] &&
+                           ((reference->pieceAttacks.colours[White] ^ pos.byColour[White]) & pos.byType[Pawn]) == 0;
     int32_t shelter = 0;
     int32_t passed = 0;
     for (Colour c = White; c <= Black; ++c) {
-        shelter += shelterTerm(pos, c, e);
+        const uint32_t key = shelterKeyOf(pos, c);
+        const int32_t term =
+            samePawns && reference->shelterKey[c] == key ? reference->shelter[c] : shelterTerm(pos, c, e);
+        entry.shelter[c] = term;
+        entry.shelterKey[c] = key;
+        shelter += term;
         passed += passedTerm(pos, c, e.passedFiles[c], attackedBy, phaseCount[c ^ 1] == 0);
     }
     const int32_t opening = pos.openingScore + e.opening + white.mobilityOpening + black.mobilityOpening +

@@ -19,6 +19,12 @@ struct PlyEntry {
     // The pieces' attack sets of the position evaluated here, for the next
     // ply's evaluation to start from.
     PieceAttackRecord pieceAttacks;
+    // Each colour's king shelter term here, with what it depends on beside
+    // the pawns (the record's): king square, castling rights and rooks on
+    // the back rank, packed; NoShelterKey before any evaluation.
+    int32_t shelter[2];
+    uint32_t shelterKey[2] = {NoShelterKey, NoShelterKey};
+    static constexpr uint32_t NoShelterKey = ~uint32_t{0};
 };
 
 // No pawns and at most one minor piece a side: neither side can mate. The
