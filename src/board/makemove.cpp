@@ -191,9 +191,13 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
         if (typeOf(captured) == Pawn) pos.pawnKey ^= zobristPiece[captured][to];
     }
 
-    pos.hashKey ^= pos.castling.rightsKey[pos.castleRights];
-    pos.castleRights &= pos.castling.rightsKept[from] & pos.castling.rightsKept[to];
-    pos.hashKey ^= pos.castling.rightsKey[pos.castleRights];
+    // Most moves leave the rights as they are (there are often none left):
+    // the key changes only when they do.
+    const int32_t rights = pos.castleRights & pos.castling.rightsKept[from] & pos.castling.rightsKept[to];
+    if (rights != pos.castleRights) {
+        pos.hashKey ^= pos.castling.rightsKey[pos.castleRights] ^ pos.castling.rightsKey[rights];
+        pos.castleRights = rights;
+    }
 
     if (pos.epSquare != NoSquare) {
         pos.hashKey ^= zobristEnPassant[pos.epSquare];
