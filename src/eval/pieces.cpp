@@ -17,15 +17,21 @@ constexpr int32_t MaxKingAttackers = 15;
 
 // Per piece type: the weight it adds when it bears on the enemy king zone and
 // the value of each reachable square that is empty or holds an enemy piece.
+//
+// The mobility halves are summed as one word, the opening half in the upper
+// 32 bits and the endgame half in the lower: every term is positive and far
+// below 2^31, so neither half ever carries into the other.
+constexpr uint64_t bothHalves(int32_t opening, int32_t endgame) {
+    return uint64_t{static_cast<uint32_t>(opening)} << 32 | static_cast<uint32_t>(endgame);
+}
 struct PieceWeights {
     int32_t kingZone;
-    int32_t mobilityOpening;
-    int32_t mobilityEndgame;
+    uint64_t mobility;  // per reachable square, both halves
 };
-constexpr PieceWeights KnightWeights = {290, 30, 39};
-constexpr PieceWeights BishopWeights = {130, 46, 34};
-constexpr PieceWeights RookWeights = {208, 28, 26};
-constexpr PieceWeights QueenWeights = {200, 12, 19};
+constexpr PieceWeights KnightWeights = {290, bothHalves(30, 39)};
+constexpr PieceWeights BishopWeights = {130, bothHalves(46, 34)};
+constexpr PieceWeights RookWeights = {208, bothHalves(28, 26)};
+constexpr PieceWeights QueenWeights = {200, bothHalves(12, 19)};
 
 // A rook wants a file free of its own pawns; free of all pawns it is better,
 // and better again when it also reaches the squares around the enemy king.
@@ -39,8 +45,7 @@ constexpr int32_t RookOpenKingZoneOpening = 300;
 constexpr int32_t BishopPair = 500;
 
 struct PieceSums {
-    int32_t mobOpen = 0;
-    int32_t mobEnd = 0;
+    uint64_t mobility = 0;  // both halves, as bothHalves packs them
     int32_t weight = 0;
     int32_t attackers = 0;
 };
@@ -52,8 +57,7 @@ inline void scoreAttacks(Bitboard a, int32_t m, Bitboard zone, const PieceWeight
         ++sums.attackers;
         sums.weight += w.kingZone;
     }
-    sums.mobOpen += w.mobilityOpening * m;
-    sums.mobEnd += w.mobilityEndgame * m;
+    sums.mobility += w.mobility * static_cast<uint32_t>(m);
 }
 
 template <PieceType T>
@@ -88,12 +92,10 @@ inline void scorePiece(const ScoringFrame& f, Square s, Bitboard a, int32_t m, c
     if constexpr (T == Rook) {
         const Bitboard file = fileMask[fileOf(s)];
         if ((file & f.ownPawns) == 0) {
-            sums.mobOpen += RookHalfOpenOpening;
-            sums.mobEnd += RookHalfOpenEndgame;
+            sums.mobility += bothHalves(RookHalfOpenOpening, RookHalfOpenEndgame);
             if ((file & f.enemyPawns) == 0) {
-                sums.mobOpen += RookOpenExtraOpening;
-                sums.mobEnd += RookOpenExtraEndgame;
-                if (a & ~f.own & f.zone) sums.mobOpen += RookOpenKingZoneOpening;
+                sums.mobility += bothHalves(RookOpenExtraOpening, RookOpenExtraEndgame);
+                if (a & ~f.own & f.zone) sums.mobility += bothHalves(RookOpenKingZoneOpening, 0);
             }
         }
     }
@@ -156,10 +158,7 @@ template <bool Reuse>
     attacks |= scoreType<Rook, Reuse>(f, pos.byType[Rook] & own, same(Rook), RookWeights, sums);
     attacks |= scoreType<Queen, Reuse>(f, pos.byType[Queen] & own, same(Queen), QueenWeights, sums);
 
-    if (pos.pieceCount[makePiece(us, Bishop)] >= 2) {
-        sums.mobOpen += BishopPair;
-        sums.mobEnd += BishopPair;
-    }
+    if (pos.pieceCount[makePiece(us, Bishop)] >= 2) sums.mobility += bothHalves(BishopPair, BishopPair);
 
     // A legal board has at most 15 attackers; a loaded oddity is capped at the
     // last entry of the scale.
@@ -167,7 +166,9 @@ template <bool Reuse>
     const int32_t kingAttack = sums.weight * KingAttackScale[attackers] / KingAttackDivisor;
 
     attackedBy[us] = attacks;
-    return {colourSign(us, sums.mobOpen), colourSign(us, sums.mobEnd), colourSign(us, kingAttack)};
+    const auto mobOpen = static_cast<int32_t>(sums.mobility >> 32);
+    const auto mobEnd = static_cast<int32_t>(static_cast<uint32_t>(sums.mobility));
+    return {colourSign(us, mobOpen), colourSign(us, mobEnd), colourSign(us, kingAttack)};
 }
 
 }  // namespace
