@@ -8,6 +8,9 @@
 
 namespace quendrel {
 
-int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
+// knownAttacks: the side to move's piece attack sets by square when known
+// (see generateCaptures); the list is the same either way.
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
+                       const Bitboard* knownAttacks = nullptr);
 
 }  // namespace quendrel

@@ -275,6 +275,17 @@ int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable&
     return n;
 }
 
+int32_t knownPieceMoves(const Position& pos, ScoredMove* out, Colour c, PieceType t, Bitboard targets,
+                        const HistoryTable& history, const Bitboard* knownAttacks) {
+    switch (t) {
+        case Knight: return knownPieceMoves<Knight>(pos, out, c, targets, history, knownAttacks);
+        case Bishop: return knownPieceMoves<Bishop>(pos, out, c, targets, history, knownAttacks);
+        case Rook: return knownPieceMoves<Rook>(pos, out, c, targets, history, knownAttacks);
+        case Queen: return knownPieceMoves<Queen>(pos, out, c, targets, history, knownAttacks);
+        default: return 0;
+    }
+}
+
 int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
                          const Bitboard* knownAttacks, Bitboard reach) {
     const Colour us = pos.sideToMove;

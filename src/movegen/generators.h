@@ -50,6 +50,10 @@ int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets,
                          const Bitboard* knownAttacks, Bitboard reach = ~Bitboard{0});
 int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history,
                        const Bitboard* knownAttacks);
+// The moves of colour c's pieces of type t (knight to queen) onto targets,
+// in piece-list order, from their known attack sets.
+int32_t knownPieceMoves(const Position& pos, ScoredMove* out, Colour c, PieceType t, Bitboard targets,
+                        const HistoryTable& history, const Bitboard* knownAttacks);
 
 int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);
 int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history);

@@ -94,9 +94,9 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     const PieceAttackRecord& known = ctx.currentPly->pieceAttacks;
     const Bitboard* maps = attackMapsIfCurrent(known, pos);
     const Bitboard theirReach = maps != nullptr ? maps[them] : ~Bitboard{0};
-    int32_t n = maps != nullptr
-                    ? generateCaptures(pos, list, targets, ctx.history, known.attacks, maps[pos.sideToMove])
-                    : generateCaptures(pos, list, targets, ctx.history, attacksIfCurrent(known, pos));
+    const Bitboard* knownAttacks = maps != nullptr ? known.attacks : attacksIfCurrent(known, pos);
+    int32_t n = generateCaptures(pos, list, targets, ctx.history, knownAttacks,
+                                 maps != nullptr ? maps[pos.sideToMove] : ~Bitboard{0});
     for (int32_t i = 0; i < n; ++i) {
         pickNext(list, n, i);
         const Move m = list[i].move;
@@ -114,7 +114,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
 
     // Quiet checks near the horizon, in generation order: a mate or a fork
     // by check is not a quiet position.
-    n = generateChecks(pos, list, ~occupancy(pos) | dropped, ctx.history);
+    n = generateChecks(pos, list, ~occupancy(pos) | dropped, ctx.history, knownAttacks);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
         if (depth <= ExchangeTestDepth && losesMaterial(pos, m, theirReach)) continue;
