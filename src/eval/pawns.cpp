@@ -119,21 +119,24 @@ void scorePawns(const Position& pos, Colour c, Accumulator& acc, int32_t rearmos
 // advanced pawn of each side on every file (ranks already in c's view for own,
 // in the opponent's view for storm).
 void computeShelter(const int32_t ownRank[8], const int32_t enemyRank[8], int16_t shelter[3]) {
-    int32_t own[8];
-    int32_t storm[8];
+    // Every weight is a square times a positive factor: counted unsigned,
+    // the halves and quarters below are plain shifts with the same results.
+    uint32_t own[8];
+    uint32_t storm[8];
     for (int32_t f = 0; f < 8; ++f) {
-        own[f] = ShelterWeight * square(ownRank[f] - 1);
+        own[f] = static_cast<uint32_t>(ShelterWeight * square(ownRank[f] - 1));
         const int32_t q = enemyRank[f];
-        storm[f] = q >= StormNearestRank && q <= StormFarthestRank ? StormWeight * square(q - 2) : 0;
+        storm[f] = q >= StormNearestRank && q <= StormFarthestRank ? static_cast<uint32_t>(StormWeight * square(q - 2))
+                                                                     : 0;
     }
     // In the wing zones the own pawn one file in from the edge and the enemy
     // pawn on the edge file weigh one and a half.
-    shelter[0] = saturate16(-(own[0] + 3 * own[1] / 2 + own[2] + own[3] / 4) -
-                            (3 * storm[0] / 2 + storm[1] + storm[2] + storm[3] / 4));
-    shelter[1] = saturate16(-(own[2] / 4 + 3 * (own[3] + own[4]) / 2 + own[5] / 4) -
-                            (storm[2] / 4 + storm[3] + storm[4] + storm[5] / 4));
-    shelter[2] = saturate16(-(own[4] / 4 + own[5] + 3 * own[6] / 2 + own[7]) -
-                            (storm[4] / 4 + storm[5] + storm[6] + 3 * storm[7] / 2));
+    const auto zone = [](uint32_t ownSum, uint32_t stormSum) {
+        return saturate16(-static_cast<int32_t>(ownSum) - static_cast<int32_t>(stormSum));
+    };
+    shelter[0] = zone(own[0] + 3 * own[1] / 2 + own[2] + own[3] / 4, 3 * storm[0] / 2 + storm[1] + storm[2] + storm[3] / 4);
+    shelter[1] = zone(own[2] / 4 + 3 * (own[3] + own[4]) / 2 + own[5] / 4, storm[2] / 4 + storm[3] + storm[4] + storm[5] / 4);
+    shelter[2] = zone(own[4] / 4 + own[5] + 3 * own[6] / 2 + own[7], storm[4] / 4 + storm[5] + storm[6] + 3 * storm[7] / 2);
 }
 
 }  // namespace
