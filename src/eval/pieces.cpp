@@ -163,7 +163,9 @@ template <bool Reuse>
     // A legal board has at most 15 attackers; a loaded oddity is capped at the
     // last entry of the scale.
     const int32_t attackers = std::min(sums.attackers, MaxKingAttackers);
-    const int32_t kingAttack = sums.weight * KingAttackScale[attackers] / KingAttackDivisor;
+    // Weight and scale are never negative: the division is a shift.
+    const auto kingAttack = static_cast<int32_t>(static_cast<uint32_t>(sums.weight * KingAttackScale[attackers]) /
+                                                 KingAttackDivisor);
 
     attackedBy[us] = attacks;
     const auto mobOpen = static_cast<int32_t>(sums.mobility >> 32);
