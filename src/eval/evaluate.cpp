@@ -48,6 +48,13 @@ constexpr int32_t PathNotControlled = 10;
 constexpr int32_t EnemyKingDistance = 11;
 constexpr int32_t OwnKingDistance = 6;
 
+// Taking a piece's attack set over from the reference record saves work
+// only where a fresh one costs multiplications and table lookups: a PEXT
+// lookup is cheaper than the test that it may be skipped (and than the
+// mispredicted branches that test brings). Either way the sets, and so every
+// score, are the same.
+constexpr bool ReuseAttackSets = !QUENDREL_PEXT_SLIDERS;
+
 constexpr uint64_t ByteToFiles = 0x0101010101010101ULL;
 
 inline int32_t kingDistance(Square a, Square b) {
@@ -149,7 +156,7 @@ inline uint32_t shelterKeyOf(const Position& pos, Colour c) {
 
     PieceScore scores[2];
     evalPieces(pos, attackedBy, kingZone, scores, entry.pieceAttacks,
-               reference != nullptr ? &reference->pieceAttacks : nullptr);
+               ReuseAttackSets && reference != nullptr ? &reference->pieceAttacks : nullptr);
     const PieceScore& white = scores[White];
     const PieceScore& black = scores[Black];
     attackedBy[White] |= kingZone[White];

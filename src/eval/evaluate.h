@@ -43,10 +43,11 @@ inline bool drawnByMaterial(const Position& pos) {
 // the caller's pawn cache.
 bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry);
 
-// The same evaluation, taking over the attack sets of the pieces the last
-// move left alone from another entry, usually the parent's: a move changes
-// a few squares, and most pieces see none of them. Any entry evaluate has
-// filled will do, whatever position it was filled for; the score is the
+// The same evaluation, taking over what another entry (usually the
+// parent's) shows the last move left alone: the attack sets of the pieces
+// that see none of the changed squares (in builds without PEXT lookups, see
+// evaluate.cpp) and a king shelter whose inputs stand. Any entry evaluate
+// has filled will do, whatever position it was filled for; the score is the
 // same as without one.
 bool evaluate(const Position& pos, PawnTable& pawns, PlyEntry& entry, const PlyEntry& reference);
 
