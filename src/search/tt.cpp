@@ -28,9 +28,20 @@ constexpr int32_t FlagsShift = 56;
 // ordering is needed beyond that; the key XOR data check catches a mix.
 // (The compilers' atomic built-ins: std::atomic_ref is missing from the
 // browser build's standard library.)
+#if defined(__wasm__)
+// WebAssembly's atomics are all sequentially consistent: a relaxed store
+// becomes a locked exchange, a full fence on every word the table writes.
+// A plain aligned 64-bit access is one move of the whole word in what a
+// 64-bit browser compiles it to; volatile keeps the compiler from splitting,
+// repeating or dropping it. (A word torn all the same fails the XOR check.)
+uint64_t loadWord(const uint64_t& word) { return *reinterpret_cast<const volatile uint64_t*>(&word); }
+
+void storeWord(uint64_t& word, uint64_t value) { *reinterpret_cast<volatile uint64_t*>(&word) = value; }
+#else
 uint64_t loadWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
 
 void storeWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+#endif
 
 void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t flags) {
     saveSlot(slot, HashEntry{key, score, move, depth, flags});
