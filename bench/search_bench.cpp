@@ -15,7 +15,7 @@ namespace {
 using namespace quendrel;
 
 void BM_SearchNodes(benchmark::State& state) {
-    auto ctx = std::make_unique<EngineContext>();
+    auto ctx = std::make_unique<Worker>();
     const auto depth = static_cast<int32_t>(state.range(0));
     uint64_t nodes = 0;
     for (auto _ : state) {

@@ -38,7 +38,7 @@ BENCHMARK(BM_PollIdlePipe);
 // "position startpos moves" with the given number of plies of shuffling
 // knights: move text, legality, history and repetition table rebuilds.
 void BM_PositionLongGame(benchmark::State& state) {
-    auto ctx = std::make_unique<EngineContext>();
+    auto ctx = std::make_unique<Worker>();
     std::string line = "position startpos moves";
     for (int64_t ply = 0; ply < state.range(0); ply += 4) line += " g1f3 g8f6 f3g1 f6g8";
     const auto tokens = splitTokens(line);

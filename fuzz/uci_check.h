@@ -73,7 +73,7 @@ inline std::string joinWords(const std::vector<std::string>& words) {
 
 // "go ..." with its own depth, bounded; no clock. A live session keeps
 // "infinite" and "ponder", which hold the answer until released.
-inline std::string boundedGoLine(EngineContext& ctx, const std::vector<std::string>& words, bool live) {
+inline std::string boundedGoLine(Worker& ctx, const std::vector<std::string>& words, bool live) {
     const GoParameters params = parseGoParameters(words);
     // The budget arithmetic sees the fuzzer's clocks, whatever is searched.
     (void)moveBudget(searchLimits(params, ctx.position.sideToMove, 0, 1));
@@ -93,7 +93,7 @@ inline std::string boundedOptionLine(std::vector<std::string> words) {
 }
 
 // The line as it is handed on; an empty result drops it.
-inline std::string boundedLine(EngineContext& ctx, std::string_view raw, int32_t& searches, bool live) {
+inline std::string boundedLine(Worker& ctx, std::string_view raw, int32_t& searches, bool live) {
     const std::vector<std::string> words = splitTokens(raw);
     if (words.empty()) return std::string(raw);
     if (words[0] == "go") return ++searches > MaxSearchesPerSession ? std::string() : boundedGoLine(ctx, words, live);
@@ -111,7 +111,7 @@ inline std::string inQuotes(std::string_view text) {
 }
 
 // The replies to one command, checked against what the command asks for.
-inline std::string checkReplies(EngineContext& ctx, const std::string& word, int32_t depth, const std::string& text,
+inline std::string checkReplies(Worker& ctx, const std::string& word, int32_t depth, const std::string& text,
                                 bool live) {
     if (!text.empty() && text.back() != '\n') return "a reply that does not end its line";
     const std::vector<std::string_view> lines = splitLines(text);
@@ -179,8 +179,8 @@ inline std::string checkReplies(EngineContext& ctx, const std::string& word, int
     return "";
 }
 
-inline void startSession(EngineContext& ctx, ReplyCapture* replies) {
-    ctx = EngineContext{};
+inline void startSession(Worker& ctx, ReplyCapture* replies) {
+    ctx = Worker{};
     resetSession(true);
     resetEngineOptions();
     setStartPosition(ctx.position);
@@ -196,7 +196,7 @@ struct CommandOutcome {
     int32_t readyReplies = 0;  // "readyok" lines among the replies
 };
 
-inline CommandOutcome runCommand(EngineContext& ctx, const std::string& line, ReplyCapture* replies, bool live) {
+inline CommandOutcome runCommand(Worker& ctx, const std::string& line, ReplyCapture* replies, bool live) {
     static Position root;
     const std::vector<std::string> words = splitTokens(line);
     const std::string word = words.empty() ? std::string() : words[0];
@@ -229,7 +229,7 @@ inline void prepareUciSessions() {
 }
 
 // With replies given, standard output must be captured by it.
-inline std::string checkUciInput(EngineContext& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
+inline std::string checkUciInput(Worker& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
     detail::startSession(ctx, replies);
     int32_t searches = 0;
     for (const std::string_view raw : splitLines(data)) {
@@ -243,7 +243,7 @@ inline std::string checkUciInput(EngineContext& ctx, std::string_view data, Repl
 }
 
 #ifndef _WIN32
-inline std::string checkLiveUciInput(EngineContext& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
+inline std::string checkLiveUciInput(Worker& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
     detail::startSession(ctx, replies);
     ctx.pollInput = pollSearchInput;
     std::string session;

@@ -68,7 +68,7 @@ int runBenchTool(int argc, char** argv) {
         return 2;
     }
 
-    auto ctx = std::make_unique<EngineContext>();
+    auto ctx = std::make_unique<Worker>();
     if (prepareThreads(threads) < threads) {
         std::fprintf(stderr, "bench: %d threads could not be started\n", threads);
         return 2;

@@ -31,7 +31,7 @@ int runEngine() {
     mapHashInBackground();
     // The one search state of the process. It holds the position, the ply
     // stack and the killers, so it lives in static storage, not on the stack.
-    static EngineContext ctx;
+    static Worker ctx;
     uciLoop(ctx);
     return 0;
 }

@@ -48,7 +48,7 @@ const char* const benchPositions[] = {
 };
 const int32_t BenchPositionCount = static_cast<int32_t>(sizeof benchPositions / sizeof benchPositions[0]);
 
-BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth, int32_t threads) {
+BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t threads) {
     BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
     clearHashWithThreads();

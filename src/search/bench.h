@@ -22,6 +22,6 @@ struct BenchResult {
 // limit, after clearing the transposition table, the pawn cache and the
 // table age, so that with one thread the result depends on the position
 // alone. `threads` threads search (the main thread's move is the result).
-BenchResult benchPosition(EngineContext& ctx, const char* fen, int32_t depth, int32_t threads = 1);
+BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t threads = 1);
 
 }  // namespace quendrel

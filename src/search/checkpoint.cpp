@@ -5,7 +5,7 @@
 
 namespace quendrel {
 
-bool stopAtCheckpointSlow(EngineContext& ctx) {
+bool stopAtCheckpointSlow(Worker& ctx) {
     if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
     if (ctx.searching && budgetSpent(ctx.time)) ctx.searching = 0;
     if (ctx.helperIndex != 0 || ctx.leadsHelpers) checkpointInParallel(ctx);

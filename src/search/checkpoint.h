@@ -19,11 +19,11 @@ constexpr uint64_t CheckpointInterval = DefaultCheckpointMask + 1;
 constexpr uint64_t LeaderCheckpointInterval = 128;
 
 // The slow part of a checkpoint: input, time and the progress line.
-bool stopAtCheckpointSlow(EngineContext& ctx);
+bool stopAtCheckpointSlow(Worker& ctx);
 
 // Called with a node counter before it counts the current node. True when
 // the search has to stop (ctx.searching is then 0).
-inline bool stopAtCheckpoint(EngineContext& ctx, uint64_t nodeCounter) {
+inline bool stopAtCheckpoint(Worker& ctx, uint64_t nodeCounter) {
     if (const uint64_t budget = ctx.nodeBudget.load(); ctx.searchNodes + ctx.quiesceNodes >= budget) {
         if (!ctx.sharesNodeLimit || !extendNodeBudget(ctx, budget)) {
             ctx.searching = 0;

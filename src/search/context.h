@@ -1,5 +1,5 @@
 #pragma once
-// The state of one searching thread: its own Position, per-ply records, node
+// A Worker: the state of one searching thread: its own Position, per-ply records, node
 // counters, killers, history and pawn cache, its share of a node limit, and
 // the read-only limits of the "go" it serves. The main thread's context is
 // created once at start-up and lent by reference to the command loop and the
@@ -16,7 +16,7 @@
 
 namespace quendrel {
 
-struct EngineContext;
+struct Worker;
 
 // A checkpoint (input, time, progress lines) comes once every 2048 nodes of
 // a node counter: see search/checkpoint.h.
@@ -41,9 +41,9 @@ struct RelaxedAtomic {
 // Called by the main thread's search at its node-count checkpoints so that
 // the front end can read "stop", "isready" and "quit" while a search runs.
 // It may clear searching to end the search.
-using InputPoll = void (*)(EngineContext& ctx);
+using InputPoll = void (*)(Worker& ctx);
 
-struct EngineContext {
+struct Worker {
     PlyEntry plyStack[MaxPly];
     PlyEntry* currentPly = plyStack;
     Position position;
@@ -88,6 +88,6 @@ struct EngineContext {
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
 };
 
-inline int32_t plyIndex(const EngineContext& ctx) { return static_cast<int32_t>(ctx.currentPly - ctx.plyStack); }
+inline int32_t plyIndex(const Worker& ctx) { return static_cast<int32_t>(ctx.currentPly - ctx.plyStack); }
 
 }  // namespace quendrel

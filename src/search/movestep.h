@@ -19,7 +19,7 @@ namespace detail {
 // The part of a step after the move is made and found legal: prefetches, the
 // child's ply entry and its evaluation (which also finds any attack on the
 // mover's king that the caller did not rule out).
-inline bool enterChild(EngineContext& ctx, Move m, UndoRecord& undo, bool probesTable) {
+inline bool enterChild(Worker& ctx, Move m, UndoRecord& undo, bool probesTable) {
     if (probesTable) prefetchHash(ctx.position.hashKey);
     if (ctx.position.pawnKey != undo.pawnKey) prefetchPawns(ctx.pawns, ctx.position.pawnKey);
     ++ctx.currentPly;
@@ -40,7 +40,7 @@ inline bool enterChild(EngineContext& ctx, Move m, UndoRecord& undo, bool probes
 // attack too, at many times the cost). With probesTable the child's table
 // bucket is fetched while it is evaluated; a changed pawn structure's cache
 // slot is fetched while the pieces are.
-inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo, bool probesTable = false) {
+inline bool stepInto(Worker& ctx, Move m, UndoRecord& undo, bool probesTable = false) {
     if (!makeMove(ctx.position, m, undo)) return false;
     if (exposesOwnKing(ctx.position, m, ctx.currentPly->inCheck != 0)) {
         unmakeMove(ctx.position, m, undo);
@@ -51,7 +51,7 @@ inline bool stepInto(EngineContext& ctx, Move m, UndoRecord& undo, bool probesTa
 
 // stepInto for a move wanted only when it gives check: one that does not is
 // refused as well, also before the evaluation.
-inline bool stepIntoCheck(EngineContext& ctx, Move m, UndoRecord& undo) {
+inline bool stepIntoCheck(Worker& ctx, Move m, UndoRecord& undo) {
     if (!makeMove(ctx.position, m, undo)) return false;
     if (!isInCheck(ctx.position, ctx.position.sideToMove) ||
         exposesOwnKing(ctx.position, m, ctx.currentPly->inCheck != 0)) {
@@ -61,7 +61,7 @@ inline bool stepIntoCheck(EngineContext& ctx, Move m, UndoRecord& undo) {
     return detail::enterChild(ctx, m, undo, false);
 }
 
-inline void stepBack(EngineContext& ctx, Move m, const UndoRecord& undo) {
+inline void stepBack(Worker& ctx, Move m, const UndoRecord& undo) {
     --ctx.currentPly;
     unmakeMove(ctx.position, m, undo);
 }

@@ -25,7 +25,7 @@ void pickNext(ScoredMove* list, int32_t n, int32_t i) {
     }
 }
 
-void recordCutoff(EngineContext& ctx, const Position& pos, Move m, int32_t d) {
+void recordCutoff(Worker& ctx, const Position& pos, Move m, int32_t d) {
     const Square to = moveTo(m);
     // Captures are ordered by their victims; only quiet moves learn here. A
     // Chess960 castling names the own rook's square and is quiet all the same.
@@ -42,7 +42,7 @@ void recordCutoff(EngineContext& ctx, const Position& pos, Move m, int32_t d) {
     }
 }
 
-void clearOrderingTables(EngineContext& ctx) {
+void clearOrderingTables(Worker& ctx) {
     std::memset(&ctx.history, 0, sizeof(ctx.history));
     std::memset(ctx.killers, 0, sizeof(ctx.killers));
 }

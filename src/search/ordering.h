@@ -27,9 +27,9 @@ void pickNext(ScoredMove* list, int32_t n, int32_t i);
 
 // After a move reached beta at remaining depth d whole plies (before the
 // move is made again): quiet moves raise history and become killers.
-void recordCutoff(EngineContext& ctx, const Position& pos, Move m, int32_t d);
+void recordCutoff(Worker& ctx, const Position& pos, Move m, int32_t d);
 
-void clearOrderingTables(EngineContext& ctx);
+void clearOrderingTables(Worker& ctx);
 
 // The ordering key of a searched move's score: centipawns, or mate distance
 // scaled down so it still sorts above every ordinary score.

@@ -48,7 +48,7 @@ bool losesMaterial(const Position& pos, Move m, Bitboard theirReach) {
 
 }  // namespace
 
-int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) {
+int32_t quiesce(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) {
     const int32_t standPat = ctx.currentPly->staticEval;
     // A stopped search unwinds; the main search discards what comes back.
     if (!ctx.searching || stopAtCheckpoint(ctx, ctx.quiesceNodes)) return standPat;
@@ -128,7 +128,7 @@ int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) 
     return best;
 }
 
-int32_t quiesceInCheck(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta) {
+int32_t quiesceInCheck(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) {
     if (!ctx.searching || stopAtCheckpoint(ctx, ctx.quiesceNodes)) return -MateScore;
     ++ctx.quiesceNodes;
     Position& pos = ctx.position;

@@ -11,12 +11,12 @@
 
 namespace quendrel {
 
-int32_t quiesce(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta);
-int32_t quiesceInCheck(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta);
+int32_t quiesce(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta);
+int32_t quiesceInCheck(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta);
 
 // Near the end of the ply stack every search returns the static evaluation
 // instead of going deeper, so no line, however extended, runs off the stack.
 constexpr int32_t PlyGuard = MaxPly - 4;
-inline bool atPlyGuard(const EngineContext& ctx) { return plyIndex(ctx) >= PlyGuard; }
+inline bool atPlyGuard(const Worker& ctx) { return plyIndex(ctx) >= PlyGuard; }
 
 }  // namespace quendrel

@@ -71,7 +71,7 @@ std::string movesText(const Move* moves, int32_t n) {
 }
 
 // Only the main thread speaks to the GUI, and not in a silent search.
-bool reports(const EngineContext& ctx) { return ctx.helperIndex == 0 && !ctx.limits->silent; }
+bool reports(const Worker& ctx) { return ctx.helperIndex == 0 && !ctx.limits->silent; }
 
 }  // namespace
 
@@ -87,7 +87,7 @@ std::string formatScore(int32_t v) {
     return text;
 }
 
-std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag) {
+std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag) {
     if (elapsedMs <= 0) elapsedMs = 1;
     const uint64_t nodes = totalNodes(ctx);
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
@@ -120,14 +120,14 @@ std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t d
     return text;
 }
 
-void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag) {
+void printInfo(Worker& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag) {
     if (!reports(ctx)) return;
     const int64_t now = nowMs();
     sendLine(infoLine(ctx, now - startTimeMs, v, depth, tag));
     ctx.lastReportMs = now;
 }
 
-void reportProgress(EngineContext& ctx) {
+void reportProgress(Worker& ctx) {
     if (!reports(ctx)) return;
     const int64_t now = nowMs();
     const int64_t elapsed = now - ctx.startTimeMs;
@@ -140,7 +140,7 @@ void reportProgress(EngineContext& ctx) {
     ctx.lastReportMs = now;
 }
 
-void reportCurrentMove(EngineContext& ctx, Move m, int32_t number) {
+void reportCurrentMove(Worker& ctx, Move m, int32_t number) {
     if (!reports(ctx) || nowMs() - ctx.startTimeMs < ProgressIntervalMs) return;
     char line[96];
     std::snprintf(line, sizeof line, "info depth %d currmove %s currmovenumber %d", ctx.iterationDepth,

@@ -39,16 +39,16 @@ std::string formatScore(int32_t v);
 
 // The whole "info depth ..." line (without newline) for an iteration. An
 // elapsed time of 0 counts as 1 ms.
-std::string infoLine(EngineContext& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag = {});
+std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag = {});
 // Writes the line unless the search is silent or this is a helper thread.
-void printInfo(EngineContext& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag = {});
+void printInfo(Worker& ctx, int64_t startTimeMs, int32_t v, int32_t depth, const LineTag& tag = {});
 
 // At a checkpoint: "info nodes N nps N hashfull N time N" when nothing has
 // been written for a while.
-void reportProgress(EngineContext& ctx);
+void reportProgress(Worker& ctx);
 // At the root, before move number `number` (from 1) is searched, once the
 // search is old enough: "info depth D currmove M currmovenumber K".
-void reportCurrentMove(EngineContext& ctx, Move m, int32_t number);
+void reportCurrentMove(Worker& ctx, Move m, int32_t number);
 
 // Up to count moves of the table's line from the current position, each
 // preceded by one space. The position is left as it was found.

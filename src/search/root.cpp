@@ -23,7 +23,7 @@ constexpr int32_t FailHighReportDepth = 3;
 
 // Keeps, in legal-list order, the moves "go searchmoves" named; all of them
 // when it named none.
-int32_t keepSearchMoves(const EngineContext& ctx, Move* legal, int32_t n) {
+int32_t keepSearchMoves(const Worker& ctx, Move* legal, int32_t n) {
     const SearchLimits& limits = *ctx.limits;
     if (limits.searchMoveCount == 0) return n;
     const Move* named = limits.searchMoves;
@@ -38,7 +38,7 @@ int32_t keepSearchMoves(const EngineContext& ctx, Move* legal, int32_t n) {
 }
 
 // Initial keys: the table's move for the root first, then by static score.
-int32_t keyRootMoves(EngineContext& ctx, ScoredMove* list) {
+int32_t keyRootMoves(Worker& ctx, ScoredMove* list) {
     Position& pos = ctx.position;
     Move legal[MaxMoves];
     const int32_t n = keepSearchMoves(ctx, legal, generateLegalMoves(pos, legal));
@@ -69,18 +69,18 @@ bool skipsDepth(int32_t helperIndex, int32_t depth) {
     return helperIndex % 2 == 1 && depth >= 3 && (depth + helperIndex / 2) % 2 == 1;
 }
 
-int32_t nextIteration(const EngineContext& ctx, int32_t i) {
+int32_t nextIteration(const Worker& ctx, int32_t i) {
     return skipsDepth(ctx.helperIndex, i + 1) ? i + 2 : i + 1;
 }
 
 // Analysis ("go infinite", or pondering until "ponderhit") deepens past a
 // proven mate: the GUI's lines go on growing until it says stop, or the
 // depth limit is reached.
-bool analysing(const EngineContext& ctx) { return ctx.limits->infinite || ctx.time.pondering; }
+bool analysing(const Worker& ctx) { return ctx.limits->infinite || ctx.time.pondering; }
 
 // Mate found: a loss ends the deepening at once, a win once the iteration
 // depth covers the plies to mate; never while analysing.
-bool mateEndsDeepening(const EngineContext& ctx, int32_t v, int32_t iteration) {
+bool mateEndsDeepening(const Worker& ctx, int32_t v, int32_t iteration) {
     if (analysing(ctx)) return false;
     if (v < -MateThreshold) return true;
     return v > MateThreshold && iteration >= MateScore + 1 - v;
@@ -88,7 +88,7 @@ bool mateEndsDeepening(const EngineContext& ctx, int32_t v, int32_t iteration) {
 
 // "go mate N": a score that proves a mate in at most N moves for the side
 // to move.
-bool mateLimitReached(const EngineContext& ctx, int32_t v) {
+bool mateLimitReached(const Worker& ctx, int32_t v) {
     const int32_t limit = ctx.limits->mate;
     return limit > 0 && v > MateThreshold && (MateScore + 1 - v) / 2 <= limit;
 }
@@ -96,7 +96,7 @@ bool mateLimitReached(const EngineContext& ctx, int32_t v) {
 // The answer of a search stopped before any iteration was accepted: the
 // best root move the first iteration finished, else the first in order, so
 // that a legal move is always in hand.
-Move fallbackMove(const EngineContext& ctx, const ScoredMove* list, int32_t n) {
+Move fallbackMove(const Worker& ctx, const ScoredMove* list, int32_t n) {
     if (ctx.rootBestMove != NoMove) return ctx.rootBestMove;
     return n > 0 ? list[0].move : NoMove;
 }
@@ -129,7 +129,7 @@ constexpr int32_t MaxRootLines = 256;
 // child's, negated): in an aspiration window around the score its line had
 // in the last iteration, widened on the side it fails as the one-line
 // deepening does, or in the full window when there is no such score.
-int32_t exactScore(EngineContext& ctx, int32_t childDepth, bool hasExpected, int32_t expected) {
+int32_t exactScore(Worker& ctx, int32_t childDepth, bool hasExpected, int32_t expected) {
     int32_t alpha = -MateScore;
     int32_t beta = MateScore;
     if (hasExpected) {
@@ -153,7 +153,7 @@ int32_t exactScore(EngineContext& ctx, int32_t childDepth, bool hasExpected, int
 // window decides whether it does, and only then is it searched again for
 // its exact score, in an aspiration window above weakest that opens fully
 // when the move fails high. Otherwise an upper bound at most weakest.
-int32_t scoreAbove(EngineContext& ctx, int32_t childDepth, int32_t weakest) {
+int32_t scoreAbove(Worker& ctx, int32_t childDepth, int32_t weakest) {
     const int32_t v = -searchChild(ctx, childDepth, -weakest - 1, -weakest, false, CutNode);
     if (v <= weakest || !ctx.searching) return v;
     int32_t beta = std::min(weakest + AspirationHalfWidth, MateScore);
@@ -181,7 +181,7 @@ int32_t makeRoomForLine(ReportedLine* lines, int32_t& found, int32_t count, int3
 // move only has to show whether it beats the weakest line, and takes its
 // place when it does. Returns the number of lines in hand: count once the
 // iteration is complete; with the search stopped, it is unfinished.
-int32_t searchLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
+int32_t searchLines(Worker& ctx, ScoredMove* list, int32_t n, int32_t count, int32_t iteration,
                     const ReportedLine* last, ReportedLine* lines) {
     if (last != nullptr) {
         for (int32_t k = 0; k < count; ++k) list[k].score = static_cast<int16_t>(RootHashMoveKey - k);
@@ -237,7 +237,7 @@ void bringLinesToFront(ScoredMove* list, int32_t n, const ReportedLine* lines, i
 
 // The lines the GUI asked for; a single one is written without a number, as
 // the one-line search writes it.
-void printLines(EngineContext& ctx, const ReportedLine* lines, int32_t count, int32_t depth) {
+void printLines(Worker& ctx, const ReportedLine* lines, int32_t count, int32_t depth) {
     const bool numbered = ctx.limits->multiPv > 1;
     for (int32_t k = 0; k < count; ++k) {
         const ReportedLine& l = lines[k];
@@ -248,22 +248,22 @@ void printLines(EngineContext& ctx, const ReportedLine* lines, int32_t count, in
 // Below full strength the level's node count ends the search, but only once
 // the first iteration has given every candidate line a score: from then on
 // it is this thread's node budget, unless "go nodes" asked for fewer.
-void limitNodesToLevel(EngineContext& ctx) {
+void limitNodesToLevel(Worker& ctx) {
     const StrengthLevel& level = ctx.limits->level;
     if (level.limited && level.nodes < ctx.nodeBudget.load()) ctx.nodeBudget.store(level.nodes);
 }
 
-bool levelNodesSpent(const EngineContext& ctx) {
+bool levelNodesSpent(const Worker& ctx) {
     return ctx.limits->level.limited && ctx.searchNodes + ctx.quiesceNodes >= ctx.limits->level.nodes;
 }
 
 // Whether this move is one a level chooses among its candidate lines.
-bool choosing(const EngineContext& ctx) { return choosesAmongLines(ctx.limits->level, ctx.limits->choiceSeed); }
+bool choosing(const Worker& ctx) { return choosesAmongLines(ctx.limits->level, ctx.limits->choiceSeed); }
 
 // The move to play from the finished lines: the best one, or the level's
 // choice among its own candidates (more lines shown for MultiPV are not
 // candidates).
-Move chosenMove(const EngineContext& ctx, const ReportedLine* lines, int32_t count) {
+Move chosenMove(const Worker& ctx, const ReportedLine* lines, int32_t count) {
     if (!choosing(ctx)) return lines[0].move;
     count = std::min(count, ctx.limits->level.lines);
     int32_t scores[MaxRootLines];
@@ -275,7 +275,7 @@ Move chosenMove(const EngineContext& ctx, const ReportedLine* lines, int32_t cou
 // which only the lines the GUI asked for are written), without the fail-low
 // extension of the one-line search. Returns the move to play; NoMove when
 // no iteration was finished.
-Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
+Move deepenLines(Worker& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
     const SearchLimits& limits = *ctx.limits;
     const int32_t wanted = choosing(ctx) ? std::max(limits.multiPv, limits.level.lines) : limits.multiPv;
     const int32_t count = std::min({wanted, n, MaxRootLines});
@@ -302,7 +302,7 @@ Move deepenLines(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t maxDep
 
 }  // namespace
 
-int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
+int32_t searchRoot(Worker& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta) {
     for (int32_t i = 0; i < n; ++i) pickNext(list, n, i);
     for (int32_t i = 0; i < n; ++i) list[i].score = IllegalKey;
 
@@ -347,7 +347,7 @@ int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t dept
     return best;
 }
 
-Move findBestMove(EngineContext& ctx) {
+Move findBestMove(Worker& ctx) {
     ctx.searching = 1;
     ctx.rootBestMove = NoMove;
     clearOrderingTables(ctx);

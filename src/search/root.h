@@ -27,11 +27,11 @@ constexpr int32_t MaxIterations = 127;
 // A single legal move ends the deepening after the first iteration; so does
 // a proven mate, except in analysis ("go infinite", or pondering until
 // "ponderhit").
-Move findBestMove(EngineContext& ctx);
+Move findBestMove(Worker& ctx);
 
 // One iteration at remaining depth `depth` (eighths of a ply). Returns the
 // best score, fail-soft; -MateScore when stopped or when the list is empty.
 // Sets rootBestMove and rewrites the list's keys for the next iteration.
-int32_t searchRoot(EngineContext& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta);
+int32_t searchRoot(Worker& ctx, ScoredMove* list, int32_t n, int32_t depth, int32_t alpha, int32_t beta);
 
 }  // namespace quendrel

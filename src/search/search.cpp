@@ -55,13 +55,13 @@ Move screenedMove(const Position& pos, Move m) { return m != NoMove && isPseudoL
 
 }  // namespace
 
-int32_t searchChild(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull,
+int32_t searchChild(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull,
                     NodeType nodeType) {
     if (depth >= OnePly) return search(ctx, depth, alpha, beta, afterNull, nodeType);
     return ctx.currentPly->inCheck ? quiesceInCheck(ctx, 0, alpha, beta) : quiesce(ctx, 0, alpha, beta);
 }
 
-int32_t search(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull, NodeType nodeType) {
+int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool afterNull, NodeType nodeType) {
     // Step 1. Stop: a stopped search unwinds with the stop score, which every
     // caller discards after looking at ctx.searching.
     if (!ctx.searching || stopAtCheckpoint(ctx, ctx.searchNodes)) return -MateScore;

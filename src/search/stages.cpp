@@ -9,7 +9,7 @@ namespace quendrel {
 
 namespace {
 
-void markKillers(StagedMoves& s, const EngineContext& ctx, int32_t depth) {
+void markKillers(StagedMoves& s, const Worker& ctx, int32_t depth) {
     const Move* killers = ctx.killers[killerRow(depth / OnePly)];
     for (int32_t i = 0; i < s.count; ++i) {
         const Move m = s.list[i].move;
@@ -20,7 +20,7 @@ void markKillers(StagedMoves& s, const EngineContext& ctx, int32_t depth) {
 // Keys the quiet moves from position `from` on by a one-ply search of each,
 // in a window a little wider than the node's. Returns false when the search
 // was stopped meanwhile.
-bool rekeyQuiets(StagedMoves& s, EngineContext& ctx, int32_t alpha, int32_t beta) {
+bool rekeyQuiets(StagedMoves& s, Worker& ctx, int32_t alpha, int32_t beta) {
     for (int32_t i = RekeyFirstIndex; i < s.count; ++i) {
         const Move m = s.list[i].move;
         UndoRecord undo;
@@ -49,7 +49,7 @@ void startStages(StagedMoves& s, Move hashMove) {
     s.quietIndex = -1;
 }
 
-Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode) {
+Move nextMove(StagedMoves& s, Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode) {
     Position& pos = ctx.position;
     s.quietIndex = -1;
     switch (s.stage) {

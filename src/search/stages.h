@@ -39,6 +39,6 @@ void startStages(StagedMoves& s, Move hashMove);
 // The next move to try at a node with remaining depth `depth` (eighths) and
 // window (alpha, beta); NoMove when every stage is used up, or when the
 // search was stopped while quiet moves were being re-keyed.
-Move nextMove(StagedMoves& s, EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode);
+Move nextMove(StagedMoves& s, Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode);
 
 }  // namespace quendrel

@@ -63,7 +63,7 @@ constexpr int64_t MaxNodePart = 1024;
 constexpr auto NodeWaitInterval = std::chrono::milliseconds(1);
 
 struct Helper {
-    std::unique_ptr<EngineContext> ctx;  // made by the helper's own thread
+    std::unique_ptr<Worker> ctx;  // made by the helper's own thread
     std::atomic<uint64_t> nodes{0};
     int32_t index = 0;  // from 1; the main thread renumbers idle helpers
     std::thread thread;
@@ -272,7 +272,7 @@ uint64_t takeNodes() {
 void giveBackNodes(uint64_t nodes) { pool.nodesLeft.fetch_add(static_cast<int64_t>(nodes), std::memory_order_relaxed); }
 
 void runSearch(Helper& h) {
-    EngineContext& ctx = *h.ctx;
+    Worker& ctx = *h.ctx;
     ctx.helperIndex = h.index;
     ctx.position = pool.root;
     ctx.limits = pool.limits;
@@ -330,7 +330,7 @@ void helperMain(Helper* h, uint32_t seen) {
     // search rather than in it. That is done at the normal priority, so that
     // other programs on a busy machine do not hold up the "readyok" behind it.
     try {
-        h->ctx = std::make_unique<EngineContext>();
+        h->ctx = std::make_unique<Worker>();
         h->ctx->nodesOut = &h->nodes;
     } catch (const std::bad_alloc&) {
     }
@@ -460,7 +460,7 @@ int32_t prepareThreads(int32_t wanted) {
     return available;
 }
 
-Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
+Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     // A level of strength is what one thread finds in its nodes: more
     // threads would only make it stronger, and its games unrepeatable. The
     // helpers stay as they are, asleep, for the next full-strength search.
@@ -509,7 +509,7 @@ Move searchWithThreads(EngineContext& ctx, int32_t wantedThreads) {
     return best;
 }
 
-bool extendNodeBudget(EngineContext& ctx, uint64_t budget) {
+bool extendNodeBudget(Worker& ctx, uint64_t budget) {
     // A budget of 0 is a stop (stopHelpers), never the end of a part.
     if (budget == 0) return false;
     for (;;) {
@@ -534,7 +534,7 @@ bool extendNodeBudget(EngineContext& ctx, uint64_t budget) {
     }
 }
 
-void checkpointInParallel(EngineContext& ctx) {
+void checkpointInParallel(Worker& ctx) {
     if (ctx.helperIndex != 0) {
         ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
         if (nowUs() > pool.deadlineUs.load(std::memory_order_relaxed)) {
@@ -560,7 +560,7 @@ uint64_t helperNodes() {
     return sum;
 }
 
-uint64_t totalNodes(const EngineContext& ctx) {
+uint64_t totalNodes(const Worker& ctx) {
     const uint64_t own = ctx.searchNodes + ctx.quiesceNodes;
     return ctx.leadsHelpers ? own + helperNodes() : own;
 }

@@ -44,7 +44,7 @@ int32_t prepareThreads(int32_t wanted);
 // one thread's search), it is findBestMove itself. The table's
 // age moves on once, before any thread starts. "go nodes" counts every
 // thread's nodes: see extendNodeBudget.
-Move searchWithThreads(EngineContext& ctx, int32_t threads);
+Move searchWithThreads(Worker& ctx, int32_t threads);
 
 // "go nodes" in a parallel search. The limit is a common pool from which
 // each thread takes a part at a time (a smaller one as the pool runs low)
@@ -55,11 +55,11 @@ Move searchWithThreads(EngineContext& ctx, int32_t threads);
 // its part: true with a new part taken. With the pool empty a helper ends;
 // the main thread, which answers, waits (reading input) until every helper
 // has spent its part, then ends.
-bool extendNodeBudget(EngineContext& ctx, uint64_t budget);
+bool extendNodeBudget(Worker& ctx, uint64_t budget);
 
 // Nodes of the context and, while it leads a parallel search, of every
 // helper as last published (at most one checkpoint interval behind).
-uint64_t totalNodes(const EngineContext& ctx);
+uint64_t totalNodes(const Worker& ctx);
 
 // Every helper's nodes in the search that ended last.
 uint64_t helperNodes();
@@ -72,6 +72,6 @@ void clearHashWithThreads();
 // parallel search: a helper publishes its nodes and looks at the main
 // thread's time budget; the leading main thread publishes that budget and,
 // once it stops, stops the helpers.
-void checkpointInParallel(EngineContext& ctx);
+void checkpointInParallel(Worker& ctx);
 
 }  // namespace quendrel

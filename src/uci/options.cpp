@@ -42,14 +42,14 @@ struct OptionSpec {
     const char* name;
     OptionType type;
     int32_t defaultValue, min, max;
-    void (*apply)(EngineContext& ctx, int32_t value);
+    void (*apply)(Worker& ctx, int32_t value);
     int32_t (*current)();
     int32_t (*limit)() = nullptr;  // a maximum known only at run time, instead of max
 };
 
 int32_t maximum(const OptionSpec& o) { return o.limit ? o.limit() : o.max; }
 
-void applyHash(EngineContext&, int32_t megabytes) {
+void applyHash(Worker&, int32_t megabytes) {
     if (!resizeHash(megabytes)) {
         // The size that was asked of the system is the rounded one: that is
         // the figure a user needs to see beside the limit that refused it.
@@ -75,9 +75,9 @@ int32_t currentHashMb() { return static_cast<int32_t>(hashBytes() >> 20); }
 
 // "Ponder" tells the engine that the GUI may send "go ponder"; pondering
 // works either way, so the value is only checked.
-void applyPonder(EngineContext&, int32_t) {}
+void applyPonder(Worker&, int32_t) {}
 
-void applyChess960(EngineContext& ctx, int32_t on) {
+void applyChess960(Worker& ctx, int32_t on) {
     if ((on != 0) == options.chess960) return;
     options.chess960 = on != 0;
     reloadUnderRules(ctx.position, options.chess960);
@@ -85,7 +85,7 @@ void applyChess960(EngineContext& ctx, int32_t on) {
 
 // The threads are started (or ended) now, so that "go" finds them ready. (The
 // browser build without threads offers no such option.)
-[[maybe_unused]] void applyThreads(EngineContext&, int32_t count) {
+[[maybe_unused]] void applyThreads(Worker&, int32_t count) {
     options.threads = count;
     prepareThreads(count);
 }
@@ -96,29 +96,29 @@ constexpr int32_t MaxSeed = 2147483647;
 
 constexpr OptionSpec Options[] = {
     {"Hash", OptionType::Spin, DefaultHashMb, MinHashMb, MaxHashMb, applyHash, currentHashMb},
-    {"Clear Hash", OptionType::Button, 0, 0, 0, [](EngineContext& ctx, int32_t) { clearSearchMemory(ctx); },
+    {"Clear Hash", OptionType::Button, 0, 0, 0, [](Worker& ctx, int32_t) { clearSearchMemory(ctx); },
      noValue},
     {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     // The browser build without pthreads has one thread: no Threads to offer.
     {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads, [] { return options.threads; }, threadLimit},
 #endif
-    {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](EngineContext&, int32_t v) { options.multiPv = v; },
+    {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](Worker&, int32_t v) { options.multiPv = v; },
      [] { return options.multiPv; }},
     {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,
-     [](EngineContext&, int32_t v) { options.moveOverheadMs = v; }, [] { return options.moveOverheadMs; }},
+     [](Worker&, int32_t v) { options.moveOverheadMs = v; }, [] { return options.moveOverheadMs; }},
     {"UCI_Chess960", OptionType::Check, 0, 0, 1, applyChess960, [] { return int32_t{options.chess960}; }},
-    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1, [](EngineContext&, int32_t on) { options.limitStrength = on; },
+    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1, [](Worker&, int32_t on) { options.limitStrength = on; },
      [] { return int32_t{options.limitStrength}; }},
     {"UCI_Elo", OptionType::Spin, MinStrengthElo, MinStrengthElo, MaxStrengthElo,
-     [](EngineContext&, int32_t v) { options.elo = v; }, [] { return options.elo; }},
+     [](Worker&, int32_t v) { options.elo = v; }, [] { return options.elo; }},
     {"Random Seed", OptionType::Spin, 0, 0, MaxSeed,
-     [](EngineContext&, int32_t v) {
+     [](Worker&, int32_t v) {
          options.seed = static_cast<uint32_t>(v);
          restartChoices();
      },
      [] { return static_cast<int32_t>(options.seed); }},
-    {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](EngineContext&, int32_t on) { options.showWdl = on; },
+    {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](Worker&, int32_t on) { options.showWdl = on; },
      [] { return int32_t{options.showWdl}; }},
 };
 
@@ -208,13 +208,13 @@ void sendOptions() {
     for (const OptionSpec& o : Options) sendLine(announcement(o));
 }
 
-void clearSearchMemory(EngineContext& ctx) {
+void clearSearchMemory(Worker& ctx) {
     prepareThreads(options.threads);
     clearHashWithThreads();
     clearOrderingTables(ctx);
 }
 
-void setOption(EngineContext& ctx, const std::vector<std::string>& tokens) {
+void setOption(Worker& ctx, const std::vector<std::string>& tokens) {
     const OptionLine line = parseOptionLine(tokens);
     if (line.name.empty()) {
         sendInfo("setoption needs: setoption name <option> [value <value>]");

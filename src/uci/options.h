@@ -49,11 +49,11 @@ void restartChoices();
 // One "option name ..." line per option, in the order GUIs show them.
 void sendOptions();
 
-void setOption(EngineContext& ctx, const std::vector<std::string>& tokens);
+void setOption(Worker& ctx, const std::vector<std::string>& tokens);
 
 // Empties the transposition table, the history and the killers: what
 // "Clear Hash" and a new game do.
-void clearSearchMemory(EngineContext& ctx);
+void clearSearchMemory(Worker& ctx);
 
 // Case-insensitive comparison, as UCI asks for option names.
 bool caseInsensitiveEqual(const std::string& a, const std::string& b);

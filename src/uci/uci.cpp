@@ -260,7 +260,7 @@ void sendIdentity() {
 // "position startpos|fen <fields> [moves <move>...]". The new position is
 // built aside and replaces the current one only when the line is sound; a
 // refused move keeps the moves before it.
-void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
+void setPosition(Worker& ctx, const std::vector<std::string>& tokens) {
     static Position scratch;  // large: kept out of the stack frame
     size_t next;
     if (tokens.size() < 2) {
@@ -298,13 +298,13 @@ void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens) {
     ctx.position = scratch;
 }
 
-void startNewGame(EngineContext& ctx) {
+void startNewGame(Worker& ctx) {
     clearSearchMemory(ctx);
     resetHashAge();
     restartChoices();
 }
 
-void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
+void go(Worker& ctx, const std::vector<std::string>& tokens) {
     const int64_t readUs = nowUs();  // the clock runs from here, whatever the set-up costs
     // Without an input poll no "ponderhit" or "stop" could come: such a
     // search runs on the budget at once, its answer is not held, and a
@@ -340,7 +340,7 @@ void go(EngineContext& ctx, const std::vector<std::string>& tokens) {
     sendLine(answer);
 }
 
-bool handleCommand(EngineContext& ctx, const std::string& line) {
+bool handleCommand(Worker& ctx, const std::string& line) {
     const std::vector<std::string> tokens = splitTokens(line);
     if (tokens.empty()) return true;
     const std::string& word = tokens[0];
@@ -367,7 +367,7 @@ bool handleCommand(EngineContext& ctx, const std::string& line) {
     return true;
 }
 
-void pollSearchInput(EngineContext& ctx) {
+void pollSearchInput(Worker& ctx) {
     readDuringCommand();
     if (session.stopRequested) ctx.searching = 0;
     if (session.ponderhit && ctx.time.pondering) switchToOwnTime(ctx.time, *ctx.limits);
@@ -389,7 +389,7 @@ bool quitRequested() { return session.quitRequested; }
 
 void resetSession(bool silent) { session = SearchSession{}; session.silent = silent; }
 
-void uciLoop(EngineContext& ctx) {
+void uciLoop(Worker& ctx) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::fflush(nullptr);

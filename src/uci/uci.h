@@ -26,11 +26,11 @@
 namespace quendrel {
 
 // Handles one command line. Returns false when the engine should exit.
-bool handleCommand(EngineContext& ctx, const std::string& line);
+bool handleCommand(Worker& ctx, const std::string& line);
 
 // Reads and handles lines until "quit" or end of input. Loads the start
 // position first and installs pollSearchInput.
-void uciLoop(EngineContext& ctx);
+void uciLoop(Worker& ctx);
 
 // The next command: a line that waited during a search, else a line read
 // from the input (blocking). False at the end of input, and once the lines
@@ -39,7 +39,7 @@ bool nextLine(std::string& line);
 
 // Reads the lines that have already arrived, without blocking, and applies
 // what they ask of the search; safe to call before the search has started.
-void pollSearchInput(EngineContext& ctx);
+void pollSearchInput(Worker& ctx);
 
 // True once "quit" has been read during a command: nothing after it will be.
 bool quitRequested();
@@ -51,12 +51,12 @@ void resetSession(bool silent);
 
 // The command handlers, one per command word (tokens[0] is the word).
 void sendIdentity();
-void setPosition(EngineContext& ctx, const std::vector<std::string>& tokens);
-void go(EngineContext& ctx, const std::vector<std::string>& tokens);
+void setPosition(Worker& ctx, const std::vector<std::string>& tokens);
+void go(Worker& ctx, const std::vector<std::string>& tokens);
 
 // "ucinewgame", or a "position startpos" with at most two moves: the
 // table, the history, the killers and the table age start afresh.
-void startNewGame(EngineContext& ctx);
+void startNewGame(Worker& ctx);
 
 // Game history kept for repetition detection after a "position" command:
 // only positions since the last capture, pawn move or change of castling

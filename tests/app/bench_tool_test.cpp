@@ -42,7 +42,7 @@ TEST(Bench, BadThreadsHashOrExtraArgumentsAreRefused) {
 // cleared tables, so a second run must count exactly the same nodes.
 TEST(Bench, SameTotalEveryRun) {
     testing::prepareEngine();
-    auto ctx = std::make_unique<EngineContext>();
+    auto ctx = std::make_unique<Worker>();
     uint64_t totals[2] = {0, 0};
     for (uint64_t& total : totals) {
         for (int32_t i = 0; i < BenchPositionCount; ++i) {

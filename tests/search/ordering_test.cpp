@@ -44,7 +44,7 @@ TEST(PickNext, EqualKeyStaysInPlace) {
 class Cutoffs : public ::testing::Test {
 protected:
     void SetUp() override {
-        ctx = std::make_unique<EngineContext>();
+        ctx = std::make_unique<Worker>();
         pos = std::make_unique<Position>();
         std::memset(pos.get(), 0, sizeof(Position));
         clearOrderingTables(*ctx);
@@ -54,7 +54,7 @@ protected:
     static constexpr Square knightFrom = 6;       // g1
     static constexpr Square emptySquare = 21;     // f3
     static constexpr Square occupiedSquare = 23;  // h3
-    std::unique_ptr<EngineContext> ctx;
+    std::unique_ptr<Worker> ctx;
     std::unique_ptr<Position> pos;
 };
 

@@ -30,7 +30,7 @@ protected:
         polls = 0;
     }
     // Stands in for the front end: "stop" arrives at the given checkpoint.
-    static void stopAtPoll(EngineContext& ctx) {
+    static void stopAtPoll(Worker& ctx) {
         if (++polls >= stopPoll) ctx.searching = 0;
     }
     static inline int32_t polls = 0;

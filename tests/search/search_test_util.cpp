@@ -25,7 +25,7 @@ std::unique_ptr<TestContext> contextFor(const std::string& fen) {
     return ctx;
 }
 
-void evaluateRoot(EngineContext& ctx) {
+void evaluateRoot(Worker& ctx) {
     ctx.currentPly = ctx.plyStack;
     evaluate(ctx.position, ctx.pawns, ctx.plyStack[0]);
     ctx.plyStack[0].move = NoMove;

@@ -19,7 +19,7 @@ void prepareEngine();
 
 // A context that searches under limits of its own, which a test sets
 // before the search: none at first, and silent.
-struct TestContext : EngineContext {
+struct TestContext : Worker {
     TestContext() { limits = &searchLimits; }
     TestContext(const TestContext&) = delete;
     TestContext& operator=(const TestContext&) = delete;
@@ -30,7 +30,7 @@ struct TestContext : EngineContext {
 std::unique_ptr<TestContext> contextFor(const std::string& fen);
 
 // Fills the root ply entry from the position, as a search start does.
-void evaluateRoot(EngineContext& ctx);
+void evaluateRoot(Worker& ctx);
 
 bool isLegalMove(Position& pos, Move m);
 

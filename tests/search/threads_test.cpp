@@ -30,7 +30,7 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
 #endif
     testing::prepareEngine();
     ASSERT_TRUE(resizeHash(32));
-    auto ctx = std::make_unique<EngineContext>();
+    auto ctx = std::make_unique<Worker>();
     uint64_t total = 0;
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
         total += benchPosition(*ctx, benchPositions[i], DefaultBenchDepth).nodes;

@@ -21,7 +21,7 @@ protected:
         if (transpositionTable.slots == nullptr) allocateHash();
     }
     void SetUp() override {
-        ctx = std::make_unique<EngineContext>();
+        ctx = std::make_unique<Worker>();
         resetSession(true);
         resetEngineOptions();
         setStartPosition(ctx->position);
@@ -36,7 +36,7 @@ protected:
 
     std::string fen() const { return toFen(ctx->position); }
 
-    std::unique_ptr<EngineContext> ctx;
+    std::unique_ptr<Worker> ctx;
 };
 
 }  // namespace quendrel

@@ -56,7 +56,7 @@ size_t countOf(const std::string& text, const std::string& what) {
 }
 
 std::string fenOf(const std::string& positionLine) {
-    auto other = std::make_unique<EngineContext>();
+    auto other = std::make_unique<Worker>();
     testing::internal::CaptureStdout();
     handleCommand(*other, positionLine);
     testing::internal::GetCapturedStdout();

@@ -18,7 +18,7 @@ using PositionCommand = CommandTest;
 // FEN of the start position after the given moves, as the board module
 // writes it.
 std::string fenAfter(const std::vector<const char*>& moves) {
-    auto scratch = std::make_unique<EngineContext>();
+    auto scratch = std::make_unique<Worker>();
     setStartPosition(scratch->position);
     for (const char* text : moves) {
         UndoRecord undo;
@@ -91,7 +91,7 @@ TEST_F(PositionCommand, LongShufflingGameStillSeesRepetitions) {
 // slots.
 TEST_F(PositionCommand, LongWanderingGameKeepsTheRecentHistory) {
     const std::string start = "r3k3/8/8/8/8/8/8/R3K3 w - - 0 1";
-    auto walk = std::make_unique<EngineContext>();
+    auto walk = std::make_unique<Worker>();
     ASSERT_TRUE(parseFen(walk->position, start).ok);
     std::vector<uint64_t> keysBefore;
     std::string line = "position fen " + start + " moves";
