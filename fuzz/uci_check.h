@@ -45,7 +45,7 @@
 #include "search/tt.h"
 #include "uci/input.h"
 #include "search/timeman.h"
-#include "uci/limits.h"
+#include "uci/go_command.h"
 #include "uci/tokens.h"
 #include "uci/uci.h"
 

@@ -20,7 +20,7 @@
 #include "uci/chess960_option.h"
 #include "uci/diagnostics.h"
 #include "uci/input.h"
-#include "uci/limits.h"
+#include "uci/go_command.h"
 #include "uci/options.h"
 #include "uci/tokens.h"
 

@@ -1,4 +1,4 @@
-#include "uci/limits.h"
+#include "uci/go_command.h"
 
 #include <gtest/gtest.h>
 
