@@ -294,7 +294,7 @@ Move deepenLines(Worker& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
         const int32_t best = done[0].score;
         if (mateEndsDeepening(ctx, best, i) || mateLimitReached(ctx, best)) break;
         if (i == 1) limitNodesToLevel(ctx);
-        if (budgetSpent(ctx.time) || levelNodesSpent(ctx)) break;
+        if (stopHard(ctx.time) || levelNodesSpent(ctx)) break;
     }
     if (!ctx.searching && doneDepth > 0) printLines(ctx, done, shown, doneDepth);
     return doneDepth > 0 ? chosenMove(ctx, done, count) : NoMove;
@@ -356,15 +356,11 @@ Move findBestMove(Worker& ctx) {
     ctx.quiesceNodes = 0;
     ctx.selDepth = 0;
     ctx.iterationDepth = 0;
-    const int64_t startUs = ctx.limits->startUs != 0 ? ctx.limits->startUs : nowUs();
-    ctx.startTimeMs = startUs / UsPerMs;
+    // The clock was started with the search (searchWithThreads): helpers
+    // have one with no budget of their own, since they stop by the main
+    // thread's deadline.
+    ctx.startTimeMs = ctx.time.startUs / UsPerMs;
     ctx.lastReportMs = ctx.startTimeMs;
-    // Helpers have no clock of their own: they stop by the main thread's.
-    if (ctx.helperIndex == 0) {
-        startTimer(ctx.time, *ctx.limits, startUs);
-    } else {
-        ctx.time = TimeManager{};
-    }
 
     Position& pos = ctx.position;
     evaluate(pos, ctx.pawns, ctx.plyStack[0]);
@@ -423,18 +419,14 @@ Move findBestMove(Worker& ctx) {
             alpha = v - AspirationHalfWidth;
             beta = v + AspirationHalfWidth;
             if (n == 1) break;
-            if (ctx.time.extended && optimumSpent(ctx.time)) break;
+            if (stopSoft(ctx.time)) break;
             if (mateEndsDeepening(ctx, v, i) || mateLimitReached(ctx, v)) break;
-            if (ctx.time.extended) endExtension(ctx.time);
             i = nextIteration(ctx, i);
         }
         if (i > maxDepth) break;
         limitNodesToLevel(ctx);
         if (levelNodesSpent(ctx)) break;
-        // The next search would be stopped at its first checkpoint anyway;
-        // on a nearly empty clock those spare moments are what keep the
-        // engine from losing on time.
-        if (budgetSpent(ctx.time)) break;
+        if (stopHard(ctx.time)) break;
     }
     // A stopped search closes with its last line again, counting every
     // node it really searched.

@@ -20,7 +20,8 @@ constexpr int32_t AspirationHalfWidth = 323;
 constexpr int32_t MaxIterations = 127;
 // The move to announce for the context's limits; NoMove when there is no
 // legal move or the depth limit is below 1. Only the main thread (index 0)
-// keeps a clock.
+// keeps a clock, started by the caller (startTimer on ctx.time) with the
+// search.
 // When the search is stopped before any iteration was accepted, the best
 // root move the first iteration finished is returned, or else the first
 // root move in order, so that a legal move is always in hand.

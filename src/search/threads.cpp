@@ -86,6 +86,7 @@ struct Pool {
     size_t keep = 0;         // Leave: helpers numbered above this end
     Position root;           // Search: the main thread's own copy changes as it searches
     const SearchLimits* limits = &NoLimits;
+    int64_t startUs = 0;     // Search: where the main thread's clock counts from
 
     std::atomic<uint32_t> generation{0};  // counts the jobs handed out; idle helpers wait on it
     std::atomic<int32_t> working{0};      // helpers not done with the job (or not yet started)
@@ -276,6 +277,8 @@ void runSearch(Helper& h) {
     ctx.helperIndex = h.index;
     ctx.position = pool.root;
     ctx.limits = pool.limits;
+    ctx.time = TimeManager{};
+    ctx.time.startUs = pool.startUs;
     takeSeat(h);
     findBestMove(ctx);
     leaveSeat(h);
@@ -465,6 +468,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     // threads would only make it stronger, and its games unrepeatable. The
     // helpers stay as they are, asleep, for the next full-strength search.
     const int32_t threads = ctx.limits->level.limited ? 1 : prepareThreads(wantedThreads);
+    startTimer(ctx.time, *ctx.limits);
     startSearchAge();
     const uint64_t limit = ctx.limits->nodes;
     ctx.nodeBudget.store(limit);
@@ -484,9 +488,8 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     // The helpers stop by the main thread's clock, which starts when "go"
     // was read; the main thread refreshes the budget end at its checkpoints
     // (a fail low or a "ponderhit" moves it).
-    TimeManager clock;
-    startTimer(clock, *ctx.limits, ctx.limits->startUs != 0 ? ctx.limits->startUs : nowUs());
-    pool.deadlineUs.store(budgetEndUs(clock), std::memory_order_relaxed);
+    pool.startUs = ctx.time.startUs;
+    pool.deadlineUs.store(budgetEndUs(ctx.time), std::memory_order_relaxed);
     pool.helpersStopped.store(false, std::memory_order_relaxed);
 #if defined(_WIN32)
     ResetEvent(wakeEvents.stopped);
@@ -529,7 +532,7 @@ bool extendNodeBudget(Worker& ctx, uint64_t budget) {
         // searches itself. Input and the clock are read meanwhile.
         if (pool.working.load(std::memory_order_acquire) == 0) return false;
         if (ctx.pollInput != nullptr) ctx.pollInput(ctx);
-        if (!ctx.searching || budgetSpent(ctx.time)) return false;
+        if (!ctx.searching || stopHard(ctx.time)) return false;
         std::this_thread::sleep_for(NodeWaitInterval);
     }
 }
@@ -537,7 +540,7 @@ bool extendNodeBudget(Worker& ctx, uint64_t budget) {
 void checkpointInParallel(Worker& ctx) {
     if (ctx.helperIndex != 0) {
         ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
-        if (nowUs() > pool.deadlineUs.load(std::memory_order_relaxed)) {
+        if (deadlinePassed(pool.deadlineUs.load(std::memory_order_relaxed))) {
             stopHelpers();
             ctx.searching = 0;
         }

@@ -79,6 +79,10 @@ MoveBudget moveBudget(const SearchLimits& limits) {
     return {capToClock(budget, limits.clockMs), limits.clockMs};
 }
 
+int64_t searchStartUs(const SearchLimits& limits) { return limits.startUs != 0 ? limits.startUs : nowUs(); }
+
+void startTimer(TimeManager& tm, const SearchLimits& limits) { startTimer(tm, limits, searchStartUs(limits)); }
+
 void startTimer(TimeManager& tm, const SearchLimits& limits, int64_t startUs) {
     tm = TimeManager{};
     tm.startUs = startUs;
@@ -96,13 +100,19 @@ void switchToOwnTime(TimeManager& tm, const SearchLimits& limits) {
     startTimer(tm, own, tm.startUs);
 }
 
-bool budgetSpent(const TimeManager& tm) { return spent(tm, tm.timeBudgetMs); }
+bool stopHard(const TimeManager& tm) { return spent(tm, tm.timeBudgetMs); }
+
+bool stopSoft(TimeManager& tm) {
+    if (tm.extended && spent(tm, tm.optimumMs)) return true;
+    endExtension(tm);
+    return false;
+}
 
 int64_t budgetEndUs(const TimeManager& tm) {
     return tm.timeBudgetMs == NoTime ? INT64_MAX : tm.startUs + tm.timeBudgetMs * UsPerMs;
 }
 
-bool optimumSpent(const TimeManager& tm) { return spent(tm, tm.optimumMs); }
+bool deadlinePassed(int64_t endUs) { return nowUs() > endUs; }
 
 void extendAfterFailLow(TimeManager& tm) {
     if (tm.clockMs == NoTime) return;

@@ -3,8 +3,9 @@
 // it. It owns the start of the clock, the move's planned budget (the
 // optimum), the budget in force (more than the optimum after a root fail
 // low, when a clock is known) and the switch from pondering to the engine's
-// own time at "ponderhit". The search asks it whether to stop; only the
-// main thread has one that limits anything.
+// own time at "ponderhit". The search asks it whether to stop (stopHard,
+// stopSoft); only the main thread has one that limits anything, and the
+// helpers stop by its deadline.
 //
 // Every budget counts from the "go" line, pondering included: the clock a
 // "go ponder" gives is the engine's own as it stands at that line, and it
@@ -42,24 +43,39 @@ struct TimeManager {
 constexpr int32_t FailLowReserveMs = 1000;
 constexpr int32_t FailLowBudgetDivisor = 8;
 
-// The clock starts at startUs with the budget the limits give (none while
-// pondering).
+// Where a search's clock counts from: the "go" line when the limits say when
+// it was read, else now.
+int64_t searchStartUs(const SearchLimits& limits);
+// The clock starts at searchStartUs(limits), or at startUs when given, with
+// the budget the limits give (none while pondering).
+void startTimer(TimeManager& tm, const SearchLimits& limits);
 void startTimer(TimeManager& tm, const SearchLimits& limits, int64_t startUs);
 // "ponderhit": the search goes on as the engine's own, under the limits'
 // budget counted from the start of the pondering, so a long ponder on the
 // move played leaves little or nothing of it.
 void switchToOwnTime(TimeManager& tm, const SearchLimits& limits);
 
-// True when the budget in force is used up (never without one).
-bool budgetSpent(const TimeManager& tm);
-// The moment (nowUs) the budget in force runs out; INT64_MAX without one.
-int64_t budgetEndUs(const TimeManager& tm);
-// True when the planned budget is used up, whatever a fail low granted.
-bool optimumSpent(const TimeManager& tm);
+// The search's decisions to stop or go on, all asked here.
+//
+// stopHard: the budget in force is used up (never without one). Asked at
+// every checkpoint, and after every iteration, since the next one would be
+// stopped at its first checkpoint anyway: on a nearly empty clock those
+// spare moments are what keep the engine from losing on time.
+bool stopHard(const TimeManager& tm);
+// stopSoft: after an iteration whose score fell inside its window. True
+// when a fail low had raised the budget and the planned one is used up:
+// the move is sound again and has had its time. Otherwise the budget goes
+// back to the planned one and the search goes on.
+bool stopSoft(TimeManager& tm);
 // A root fail low: more time when a clock is known.
 void extendAfterFailLow(TimeManager& tm);
-// The root is sound again: back to the planned budget.
+// A root fail high: the move is good enough, back to the planned budget.
 void endExtension(TimeManager& tm);
+// The moment (nowUs) the budget in force runs out; INT64_MAX without one:
+// the deadline the helper threads stop by.
+int64_t budgetEndUs(const TimeManager& tm);
+// True once nowUs() is past a deadline budgetEndUs gave.
+bool deadlinePassed(int64_t endUs);
 
 // The limits' budget and the clock a fail low may draw on.
 struct MoveBudget {

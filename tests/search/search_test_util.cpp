@@ -71,6 +71,7 @@ bool forcesMate(Position& pos, int32_t moves) {
 SearchOutput searchWithInfo(TestContext& ctx) {
     ctx.searchLimits.silent = false;
     ::testing::internal::CaptureStdout();
+    startTimer(ctx.time, *ctx.limits);
     const Move m = findBestMove(ctx);
     const std::string out = ::testing::internal::GetCapturedStdout();
     ctx.searchLimits.silent = true;

@@ -284,11 +284,11 @@ TEST(TimeManager, PonderhitCountsThePonderingAsSpent) {
         const int64_t goUs = nowUs() - ponderedMs * UsPerMs;
         startTimer(tm, limits, goUs);
         EXPECT_TRUE(tm.pondering);
-        EXPECT_FALSE(budgetSpent(tm)) << ponderedMs << " ms: a budget while pondering";
+        EXPECT_FALSE(stopHard(tm)) << ponderedMs << " ms: a budget while pondering";
         switchToOwnTime(tm, limits);
         EXPECT_FALSE(tm.pondering);
         EXPECT_EQ(budgetEndUs(tm), goUs + budgetMs * UsPerMs) << ponderedMs << " ms";
-        EXPECT_EQ(budgetSpent(tm), ponderedMs > budgetMs) << ponderedMs << " ms";
+        EXPECT_EQ(stopHard(tm), ponderedMs > budgetMs) << ponderedMs << " ms";
         // A fail low may draw on the clock, but never past its margin
         // counted from the line.
         extendAfterFailLow(tm);
