@@ -38,11 +38,11 @@ BENCHMARK(BM_PollIdlePipe);
 // "position startpos moves" with the given number of plies of shuffling
 // knights: move text, legality, history and repetition table rebuilds.
 void BM_PositionLongGame(benchmark::State& state) {
-    auto ctx = std::make_unique<Worker>();
+    auto engine = std::make_unique<Engine>();
     std::string line = "position startpos moves";
     for (int64_t ply = 0; ply < state.range(0); ply += 4) line += " g1f3 g8f6 f3g1 f6g8";
     const auto tokens = splitTokens(line);
-    for (auto _ : state) setPosition(*ctx, tokens);
+    for (auto _ : state) setPosition(*engine, tokens);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PositionLongGame)->Arg(100)->Arg(4096)->Unit(benchmark::kMicrosecond);

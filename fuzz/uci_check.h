@@ -73,10 +73,10 @@ inline std::string joinWords(const std::vector<std::string>& words) {
 
 // "go ..." with its own depth, bounded; no clock. A live session keeps
 // "infinite" and "ponder", which hold the answer until released.
-inline std::string boundedGoLine(Worker& ctx, const std::vector<std::string>& words, bool live) {
+inline std::string boundedGoLine(Engine& engine, const std::vector<std::string>& words, bool live) {
     const GoParameters params = parseGoParameters(words);
     // The budget arithmetic sees the fuzzer's clocks, whatever is searched.
-    (void)moveBudget(searchLimits(params, ctx.position.sideToMove, 0, 1));
+    (void)moveBudget(searchLimits(params, engine.position.sideToMove, 0, 1));
     const int32_t depth = std::min(params.depth < 0 ? DefaultFuzzDepth : params.depth, MaxFuzzDepth);
     std::string line = "go";
     if (live && params.infinite) line += " infinite";
@@ -93,10 +93,10 @@ inline std::string boundedOptionLine(std::vector<std::string> words) {
 }
 
 // The line as it is handed on; an empty result drops it.
-inline std::string boundedLine(Worker& ctx, std::string_view raw, int32_t& searches, bool live) {
+inline std::string boundedLine(Engine& engine, std::string_view raw, int32_t& searches, bool live) {
     const std::vector<std::string> words = splitTokens(raw);
     if (words.empty()) return std::string(raw);
-    if (words[0] == "go") return ++searches > MaxSearchesPerSession ? std::string() : boundedGoLine(ctx, words, live);
+    if (words[0] == "go") return ++searches > MaxSearchesPerSession ? std::string() : boundedGoLine(engine, words, live);
     if (words[0] == "setoption") return boundedOptionLine(words);
     return std::string(raw);
 }
@@ -111,7 +111,7 @@ inline std::string inQuotes(std::string_view text) {
 }
 
 // The replies to one command, checked against what the command asks for.
-inline std::string checkReplies(Worker& ctx, const std::string& word, int32_t depth, const std::string& text,
+inline std::string checkReplies(Engine& engine, const std::string& word, int32_t depth, const std::string& text,
                                 bool live) {
     if (!text.empty() && text.back() != '\n') return "a reply that does not end its line";
     const std::vector<std::string_view> lines = splitLines(text);
@@ -151,17 +151,17 @@ inline std::string checkReplies(Worker& ctx, const std::string& word, int32_t de
             moveText = moveText.substr(0, space);
         }
         Move legal[MaxMoves];
-        const int32_t n = generateLegalMoves(ctx.position, legal);
+        const int32_t n = generateLegalMoves(engine.position, legal);
         if (moveText == NullMoveText) {
             if (n > 0 && depth > 0) return inQuotes(lines.back()) + " with " + std::to_string(n) + " legal moves";
             if (!ponderText.empty()) return inQuotes(lines.back()) + " ponders without a move";
         } else {
-            const Move m = textToMove(ctx.position, moveText);
+            const Move m = textToMove(engine.position, moveText);
             if (m == NoMove || std::find(legal, legal + n, m) == legal + n || moveToText(m) != moveText) {
                 return inQuotes(lines.back()) + " is not a legal move";
             }
             if (!ponderText.empty()) {
-                Position after = ctx.position;
+                Position after = engine.position;
                 UndoRecord undo;
                 makeMove(after, m, undo);
                 const Move reply = textToMove(after, ponderText);
@@ -179,11 +179,9 @@ inline std::string checkReplies(Worker& ctx, const std::string& word, int32_t de
     return "";
 }
 
-inline void startSession(Worker& ctx, ReplyCapture* replies) {
-    ctx = Worker{};
-    resetSession(true);
-    resetEngineOptions();
-    setStartPosition(ctx.position);
+inline void startSession(Engine& engine, ReplyCapture* replies) {
+    engine.main = Worker{};
+    resetEngine(engine, true);
     if (hashBytes() != (size_t{1} << 20) * FuzzHashMb) resizeHash(FuzzHashMb);
     clearHash();
     if (replies) replies->take();
@@ -196,26 +194,26 @@ struct CommandOutcome {
     int32_t readyReplies = 0;  // "readyok" lines among the replies
 };
 
-inline CommandOutcome runCommand(Worker& ctx, const std::string& line, ReplyCapture* replies, bool live) {
+inline CommandOutcome runCommand(Engine& engine, const std::string& line, ReplyCapture* replies, bool live) {
     static Position root;
     const std::vector<std::string> words = splitTokens(line);
     const std::string word = words.empty() ? std::string() : words[0];
     const int32_t depth = word == "go" ? parseGoParameters(words).depth : 0;
-    if (word == "go") root = ctx.position;
-    const bool goOn = handleCommand(ctx, line);
+    if (word == "go") root = engine.position;
+    const bool goOn = handleCommand(engine, line);
     const auto fail = [&](const std::string& what) {
         return CommandOutcome{false, "after " + inQuotes(line) + ": " + what};
     };
-    if (auto fault = checkConsistency(ctx.position); !fault.empty()) return fail(fault);
-    if (auto fault = checkPlayable(ctx.position, engineOptions().chess960); !fault.empty()) return fail("the position has " + fault);
-    if (canCaptureKing(ctx.position)) return fail("the side to move can capture the king");
+    if (auto fault = checkConsistency(engine.position); !fault.empty()) return fail(fault);
+    if (auto fault = checkPlayable(engine.position, engine.options.chess960); !fault.empty()) return fail("the position has " + fault);
+    if (canCaptureKing(engine.position)) return fail("the side to move can capture the king");
     if (word == "go") {
-        if (ctx.currentPly != ctx.plyStack) return fail("the search did not return to the first ply");
-        if (auto diff = comparePositions(root, ctx.position); !diff.empty()) return fail("the search changed the position: " + diff);
+        if (engine.main.currentPly != engine.main.plyStack) return fail("the search did not return to the first ply");
+        if (auto diff = comparePositions(root, engine.position); !diff.empty()) return fail("the search changed the position: " + diff);
     }
     int32_t readyReplies = 0;
     if (const auto text = replies ? replies->take() : std::nullopt) {
-        if (auto fault = checkReplies(ctx, word, depth, *text, live); !fault.empty()) return fail(fault);
+        if (auto fault = checkReplies(engine, word, depth, *text, live); !fault.empty()) return fail(fault);
         for (const std::string_view reply : splitLines(*text)) readyReplies += reply == "readyok";
     }
     return {goOn, "", readyReplies};
@@ -229,13 +227,13 @@ inline void prepareUciSessions() {
 }
 
 // With replies given, standard output must be captured by it.
-inline std::string checkUciInput(Worker& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
-    detail::startSession(ctx, replies);
+inline std::string checkUciInput(Engine& engine, std::string_view data, ReplyCapture* replies = nullptr) {
+    detail::startSession(engine, replies);
     int32_t searches = 0;
     for (const std::string_view raw : splitLines(data)) {
-        const std::string line = detail::boundedLine(ctx, raw, searches, false);
+        const std::string line = detail::boundedLine(engine, raw, searches, false);
         if (line.empty() && !raw.empty()) continue;
-        const detail::CommandOutcome outcome = detail::runCommand(ctx, line, replies, false);
+        const detail::CommandOutcome outcome = detail::runCommand(engine, line, replies, false);
         if (!outcome.fault.empty()) return outcome.fault;
         if (!outcome.goOn) break;
     }
@@ -243,15 +241,15 @@ inline std::string checkUciInput(Worker& ctx, std::string_view data, ReplyCaptur
 }
 
 #ifndef _WIN32
-inline std::string checkLiveUciInput(Worker& ctx, std::string_view data, ReplyCapture* replies = nullptr) {
-    detail::startSession(ctx, replies);
-    ctx.pollInput = pollSearchInput;
+inline std::string checkLiveUciInput(Engine& engine, std::string_view data, ReplyCapture* replies = nullptr) {
+    detail::startSession(engine, replies);
+    listenToInput(engine);
     std::string session;
     int32_t searches = 0;
     int32_t readyRequests = 0;
     bool quits = false;
     for (const std::string_view raw : splitLines(data)) {
-        const std::string line = detail::boundedLine(ctx, raw, searches, true);
+        const std::string line = detail::boundedLine(engine, raw, searches, true);
         if (line.empty() && !raw.empty()) continue;
         if (session.size() + line.size() + 1 > MaxLiveSessionBytes) break;
         session += line;
@@ -277,25 +275,25 @@ inline std::string checkLiveUciInput(Worker& ctx, std::string_view data, ReplyCa
     std::string fault;
     std::string line;
     int32_t readyReplies = 0;
-    while (nextLine(line)) {
-        const detail::CommandOutcome outcome = detail::runCommand(ctx, line, replies, true);
+    while (nextLine(engine.session, line)) {
+        const detail::CommandOutcome outcome = detail::runCommand(engine, line, replies, true);
         fault = outcome.fault;
         readyReplies += outcome.readyReplies;
         if (!outcome.goOn) break;
     }
     // Every "isready" is answered once, in a search or out of it (after a
     // "quit" the rest of the input is never read).
-    if (fault.empty() && replies && replies->active() && !quits && !quitRequested() &&
+    if (fault.empty() && replies && replies->active() && !quits && !engine.session.quitRequested &&
         readyReplies != readyRequests) {
         fault = std::to_string(readyRequests) + " \"isready\" answered by " + std::to_string(readyReplies) + " \"readyok\"";
     }
     // Whatever a "quit" or a fault left unread must not leak into the next
     // session.
-    while (nextLine(line)) {
+    while (nextLine(engine.session, line)) {
     }
     close(fds[1]);
     close(fds[0]);
-    ctx.pollInput = nullptr;
+    engine.main.pollInput = nullptr;
     return fault;
 }
 #endif

@@ -11,7 +11,7 @@
 namespace {
 
 // Large: a static, not a stack frame.
-quendrel::Worker context;
+quendrel::Engine context;
 // Every reply is read back and checked; nothing reaches the terminal.
 quendrel::fuzz::ReplyCapture* replies = nullptr;
 

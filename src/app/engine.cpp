@@ -6,7 +6,6 @@
 #include "board/zobrist.h"
 #include "core/clock.h"
 #include "eval/psqt.h"
-#include "search/context.h"
 #include "search/tt.h"
 #include "uci/uci.h"
 
@@ -29,10 +28,10 @@ int runEngine() {
     initTables();
     allocateHash();
     mapHashInBackground();
-    // The one search state of the process. It holds the position, the ply
-    // stack and the killers, so it lives in static storage, not on the stack.
-    static Worker ctx;
-    uciLoop(ctx);
+    // The one engine of the process. It holds the game, the main worker's
+    // ply stack and caches, so it lives in static storage, not on the stack.
+    static Engine engine;
+    uciLoop(engine);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Start-up: the time base, every precomputed table, the transposition table
-// and the one Worker.
+// and the one Engine.
 
 namespace quendrel {
 

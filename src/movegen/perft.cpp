@@ -170,7 +170,7 @@ uint64_t countLeaves(Position& pos, int32_t depth, PerftInterrupt* interrupt) {
     if constexpr (Interruptible) {
         if (--interrupt->untilPoll == 0) {
             interrupt->untilPoll = PerftPollInterval;
-            if (interrupt->poll()) interrupt->stopped = true;
+            if (interrupt->poll(interrupt->owner)) interrupt->stopped = true;
         }
         if (interrupt->stopped) return 0;
     }

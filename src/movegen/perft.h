@@ -15,7 +15,8 @@ uint64_t perft(Position& pos, int32_t depth);
 constexpr uint32_t PerftPollInterval = 1024;
 
 struct PerftInterrupt {
-    bool (*poll)() = nullptr;  // true: end the count
+    bool (*poll)(void* owner) = nullptr;  // true: end the count
+    void* owner = nullptr;                // handed to poll
     uint32_t untilPoll = PerftPollInterval;
     bool stopped = false;
 };

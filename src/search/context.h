@@ -86,6 +86,7 @@ struct Worker {
     uint64_t checkpointMask = DefaultCheckpointMask;
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
+    void* pollOwner = nullptr;      // what pollInput reads the input for (the front end's engine)
 };
 
 inline int32_t plyIndex(const Worker& ctx) { return static_cast<int32_t>(ctx.currentPly - ctx.plyStack); }

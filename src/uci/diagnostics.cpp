@@ -89,10 +89,11 @@ std::string badPerftDepthMessage(std::string_view text) {
            std::string(text) + "'";
 }
 
-void writePerftDivide(const Position& start, int32_t depth, PerftPoll poll) {
+void writePerftDivide(const Position& start, int32_t depth, PerftPoll poll, void* owner) {
     Position& pos = scratchCopy(start);
     PerftInterrupt interrupt;
     interrupt.poll = poll;
+    interrupt.owner = owner;
     uint64_t total = 1;
     if (depth > 0) {
         total = 0;
@@ -182,13 +183,13 @@ bool isPerftCommand(const std::vector<std::string>& tokens) {
     return std::find(tokens.begin(), tokens.end(), "perft") != tokens.end();
 }
 
-void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll) {
+void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll, void* owner) {
     const auto word = std::find(tokens.begin(), tokens.end(), "perft");
     if (word == tokens.end()) return;
     if (word + 1 == tokens.end()) {
         sendInfo("go perft needs a depth from 0 to " + std::to_string(MaxPerftDepth));
     } else if (const auto depth = readPerftDepth(*(word + 1))) {
-        writePerftDivide(pos, *depth, poll);
+        writePerftDivide(pos, *depth, poll, owner);
     } else {
         sendInfo("perft " + badPerftDepthMessage(*(word + 1)));
     }

@@ -29,15 +29,16 @@ std::optional<int32_t> readPerftDepth(std::string_view text);
 // Why text is no perft depth, in words for the user.
 std::string badPerftDepthMessage(std::string_view text);
 
-// Asked now and then during a long count; true ends the count early.
-using PerftPoll = bool (*)();
+// Asked now and then during a long count, with the owner given beside it;
+// true ends the count early.
+using PerftPoll = bool (*)(void* owner);
 
 // "<move>: <count>" for every legal root move, in legal-list order, a blank
 // line, then "Nodes searched: <total>". The position is left as it was.
 // With a poll the count can be ended early: the divide then lists the root
 // moves counted in full, and the last line, marked as partial, counts every
 // leaf found so far, those below the unfinished root move included.
-void writePerftDivide(const Position& pos, int32_t depth, PerftPoll poll = nullptr);
+void writePerftDivide(const Position& pos, int32_t depth, PerftPoll poll = nullptr, void* owner = nullptr);
 
 // "d": the diagram, rank 8 at the top, then Fen, Key and Checkers lines.
 void showBoard(const Position& pos);
@@ -54,6 +55,6 @@ bool isPerftCommand(const std::vector<std::string>& tokens);
 
 // That command: the divide of the depth after the word (polling as
 // writePerftDivide does), or an info string for a bad one.
-void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll);
+void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll, void* owner);
 
 }  // namespace quendrel

@@ -12,12 +12,10 @@
 #include "search/tt.h"
 #include "uci/chess960_option.h"
 #include "uci/tokens.h"
+#include "uci/uci.h"
 
 namespace quendrel {
 
-namespace {
-
-EngineOptions options;
 // Two engines started in the same microsecond (a match manager starts many)
 // still play different games: the system's entropy is mixed in where it has
 // one.
@@ -31,7 +29,7 @@ uint64_t freshSeed() {
     return seed;
 }
 
-RandomState choices{freshSeed()};
+namespace {
 
 enum class OptionType : uint8_t { Spin, Check, Button };
 
@@ -42,14 +40,14 @@ struct OptionSpec {
     const char* name;
     OptionType type;
     int32_t defaultValue, min, max;
-    void (*apply)(Worker& ctx, int32_t value);
-    int32_t (*current)();
+    void (*apply)(Engine& engine, int32_t value);
+    int32_t (*current)(const Engine& engine);
     int32_t (*limit)() = nullptr;  // a maximum known only at run time, instead of max
 };
 
 int32_t maximum(const OptionSpec& o) { return o.limit ? o.limit() : o.max; }
 
-void applyHash(Worker&, int32_t megabytes) {
+void applyHash(Engine& engine, int32_t megabytes) {
     if (!resizeHash(megabytes)) {
         // The size that was asked of the system is the rounded one: that is
         // the figure a user needs to see beside the limit that refused it.
@@ -67,59 +65,62 @@ void applyHash(Worker&, int32_t megabytes) {
     }
     // The new table's pages are mapped now, a share by each search thread,
     // so that the first search does not stop at every page it writes.
-    prepareThreads(options.threads);
+    prepareThreads(engine.options.threads);
     clearHashWithThreads();
 }
 
-int32_t currentHashMb() { return static_cast<int32_t>(hashBytes() >> 20); }
+int32_t currentHashMb(const Engine&) { return static_cast<int32_t>(hashBytes() >> 20); }
 
 // "Ponder" tells the engine that the GUI may send "go ponder"; pondering
 // works either way, so the value is only checked.
-void applyPonder(Worker&, int32_t) {}
+void applyPonder(Engine&, int32_t) {}
 
-void applyChess960(Worker& ctx, int32_t on) {
-    if ((on != 0) == options.chess960) return;
-    options.chess960 = on != 0;
-    reloadUnderRules(ctx.position, options.chess960);
+void applyChess960(Engine& engine, int32_t on) {
+    if ((on != 0) == engine.options.chess960) return;
+    engine.options.chess960 = on != 0;
+    reloadUnderRules(engine.position, engine.options.chess960);
 }
 
 // The threads are started (or ended) now, so that "go" finds them ready. (The
 // browser build without threads offers no such option.)
-[[maybe_unused]] void applyThreads(Worker&, int32_t count) {
-    options.threads = count;
+[[maybe_unused]] void applyThreads(Engine& engine, int32_t count) {
+    engine.options.threads = count;
     prepareThreads(count);
 }
 
-int32_t noValue() { return 0; }
+int32_t noValue(const Engine&) { return 0; }
 
 constexpr int32_t MaxSeed = 2147483647;
 
 constexpr OptionSpec Options[] = {
     {"Hash", OptionType::Spin, DefaultHashMb, MinHashMb, MaxHashMb, applyHash, currentHashMb},
-    {"Clear Hash", OptionType::Button, 0, 0, 0, [](Worker& ctx, int32_t) { clearSearchMemory(ctx); },
-     noValue},
+    {"Clear Hash", OptionType::Button, 0, 0, 0, [](Engine& e, int32_t) { clearSearchMemory(e); }, noValue},
     {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     // The browser build without pthreads has one thread: no Threads to offer.
-    {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads, [] { return options.threads; }, threadLimit},
+    {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads,
+     [](const Engine& e) { return e.options.threads; }, threadLimit},
 #endif
-    {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](Worker&, int32_t v) { options.multiPv = v; },
-     [] { return options.multiPv; }},
+    {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](Engine& e, int32_t v) { e.options.multiPv = v; },
+     [](const Engine& e) { return e.options.multiPv; }},
     {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,
-     [](Worker&, int32_t v) { options.moveOverheadMs = v; }, [] { return options.moveOverheadMs; }},
-    {"UCI_Chess960", OptionType::Check, 0, 0, 1, applyChess960, [] { return int32_t{options.chess960}; }},
-    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1, [](Worker&, int32_t on) { options.limitStrength = on; },
-     [] { return int32_t{options.limitStrength}; }},
+     [](Engine& e, int32_t v) { e.options.moveOverheadMs = v; },
+     [](const Engine& e) { return e.options.moveOverheadMs; }},
+    {"UCI_Chess960", OptionType::Check, 0, 0, 1, applyChess960,
+     [](const Engine& e) { return int32_t{e.options.chess960}; }},
+    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1,
+     [](Engine& e, int32_t on) { e.options.limitStrength = on; },
+     [](const Engine& e) { return int32_t{e.options.limitStrength}; }},
     {"UCI_Elo", OptionType::Spin, MinStrengthElo, MinStrengthElo, MaxStrengthElo,
-     [](Worker&, int32_t v) { options.elo = v; }, [] { return options.elo; }},
+     [](Engine& e, int32_t v) { e.options.elo = v; }, [](const Engine& e) { return e.options.elo; }},
     {"Random Seed", OptionType::Spin, 0, 0, MaxSeed,
-     [](Worker&, int32_t v) {
-         options.seed = static_cast<uint32_t>(v);
-         restartChoices();
+     [](Engine& e, int32_t v) {
+         e.options.seed = static_cast<uint32_t>(v);
+         restartChoices(e);
      },
-     [] { return static_cast<int32_t>(options.seed); }},
-    {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](Worker&, int32_t on) { options.showWdl = on; },
-     [] { return int32_t{options.showWdl}; }},
+     [](const Engine& e) { return static_cast<int32_t>(e.options.seed); }},
+    {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](Engine& e, int32_t on) { e.options.showWdl = on; },
+     [](const Engine& e) { return int32_t{e.options.showWdl}; }},
 };
 
 std::string announcement(const OptionSpec& o) {
@@ -161,7 +162,7 @@ std::optional<bool> readCheckValue(const std::string& text) {
 }
 
 // The value to apply, or nullopt (with a message) when there is none.
-std::optional<int32_t> readValue(const OptionSpec& o, const OptionLine& line) {
+std::optional<int32_t> readValue(const Engine& engine, const OptionSpec& o, const OptionLine& line) {
     const std::string text = line.value.value_or("");
     switch (o.type) {
         case OptionType::Button:
@@ -171,14 +172,15 @@ std::optional<int32_t> readValue(const OptionSpec& o, const OptionLine& line) {
         case OptionType::Check:
             if (const auto on = readCheckValue(text)) return *on ? 1 : 0;
             sendInfo(std::string(o.name) + " needs true or false, not '" + text + "'; it stays " +
-                     (o.current() ? "true" : "false"));
+                     (o.current(engine) ? "true" : "false"));
             return std::nullopt;
         case OptionType::Spin:
             break;
     }
     const auto value = line.value ? parseInt(text) : std::nullopt;
     if (!value) {
-        sendInfo(std::string(o.name) + " needs a number, not '" + text + "'; it stays " + std::to_string(o.current()));
+        sendInfo(std::string(o.name) + " needs a number, not '" + text + "'; it stays " +
+                 std::to_string(o.current(engine)));
         return std::nullopt;
     }
     const int32_t clamped = std::clamp(*value, o.min, maximum(o));
@@ -188,14 +190,10 @@ std::optional<int32_t> readValue(const OptionSpec& o, const OptionLine& line) {
 
 }  // namespace
 
-const EngineOptions& engineOptions() { return options; }
+uint64_t nextChoiceSeed(Engine& engine) { return nextRandom(engine.choices); }
 
-void resetEngineOptions() { options = EngineOptions{}; }
-
-uint64_t nextChoiceSeed() { return nextRandom(choices); }
-
-void restartChoices() {
-    if (options.seed != 0) choices.state = options.seed;
+void restartChoices(Engine& engine) {
+    if (engine.options.seed != 0) engine.choices.state = engine.options.seed;
 }
 
 bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
@@ -208,13 +206,13 @@ void sendOptions() {
     for (const OptionSpec& o : Options) sendLine(announcement(o));
 }
 
-void clearSearchMemory(Worker& ctx) {
-    prepareThreads(options.threads);
+void clearSearchMemory(Engine& engine) {
+    prepareThreads(engine.options.threads);
     clearHashWithThreads();
-    clearOrderingTables(ctx);
+    clearOrderingTables(engine.main);
 }
 
-void setOption(Worker& ctx, const std::vector<std::string>& tokens) {
+void setOption(Engine& engine, const std::vector<std::string>& tokens) {
     const OptionLine line = parseOptionLine(tokens);
     if (line.name.empty()) {
         sendInfo("setoption needs: setoption name <option> [value <value>]");
@@ -222,7 +220,7 @@ void setOption(Worker& ctx, const std::vector<std::string>& tokens) {
     }
     for (const OptionSpec& o : Options) {
         if (!caseInsensitiveEqual(line.name, o.name)) continue;
-        if (const auto value = readValue(o, line)) o.apply(ctx, *value);
+        if (const auto value = readValue(engine, o, line)) o.apply(engine, *value);
         return;
     }
     sendInfo("unknown option '" + line.name + "'; nothing changed");

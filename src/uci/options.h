@@ -20,8 +20,9 @@ constexpr int32_t DefaultHashMb = 32;
 constexpr int32_t MaxMultiPv = 256;
 constexpr int32_t MaxMoveOverheadMs = 5000;
 
-// The values the front end works with. The table itself is the Hash
-// option's value: its size is whatever the last resize gave.
+// The values the front end works with, held by the Engine. The table
+// itself is the Hash option's value: its size is whatever the last resize
+// gave.
 struct EngineOptions {
     int32_t threads = 1;
     int32_t multiPv = 1;
@@ -33,27 +34,26 @@ struct EngineOptions {
     bool showWdl = false;
 };
 
-// The options as last set.
-const EngineOptions& engineOptions();
-// Back to the defaults (a new session in the fuzzers and tests); the table
-// is left as it is.
-void resetEngineOptions();
+struct Engine;
+
+// A seed no other engine started at the same moment is likely to draw.
+uint64_t freshSeed();
 
 // The draw for the next move chosen below full strength. With a Random Seed
 // set, the draws restart from it at each new game, so that a game played
 // again from the same moves repeats; without one they run on from a start
 // taken from the clock.
-uint64_t nextChoiceSeed();
-void restartChoices();
+uint64_t nextChoiceSeed(Engine& engine);
+void restartChoices(Engine& engine);
 
 // One "option name ..." line per option, in the order GUIs show them.
 void sendOptions();
 
-void setOption(Worker& ctx, const std::vector<std::string>& tokens);
+void setOption(Engine& engine, const std::vector<std::string>& tokens);
 
 // Empties the transposition table, the history and the killers: what
 // "Clear Hash" and a new game do.
-void clearSearchMemory(Worker& ctx);
+void clearSearchMemory(Engine& engine);
 
 // Case-insensitive comparison, as UCI asks for option names.
 bool caseInsensitiveEqual(const std::string& a, const std::string& b);

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
-#include <deque>
 
 #include "board/makemove.h"
 #include "board/movetext.h"
@@ -39,25 +38,6 @@ constexpr size_t NewGameMaxTokens = 5;
 // a long game does not rebuild the repetition table at every move.
 constexpr size_t HistorySlack = 64;
 
-// What a running command (a search or a perft) must know about the input.
-// Lines that are not acted on while it runs wait in pending, in their order
-// of arrival. What the input has asked of the command is kept until the
-// command has answered, and every poll applies it again: a poll that comes
-// before the search has set up its own state, which would drop a flag set
-// on it, loses nothing.
-struct SearchSession {
-    std::deque<std::string> pending;
-    bool holdBestMove = false;   // "go infinite", or "go ponder" until "ponderhit": answer only when released
-    bool stopRequested = false;  // the running command is to end now
-    bool ponderhit = false;      // "ponderhit" came for the running search
-    bool searching = false;      // the running command is a search, not a perft
-    bool endsByItself = false;   // the running search has a limit of its own
-    bool quitRequested = false;  // "quit" has been read; nothing after it is
-    bool silent = false;         // searches write no "info" lines
-};
-
-SearchSession session;
-
 std::string firstWord(const std::string& line) {
     const auto tokens = splitTokens(line);
     return tokens.empty() ? std::string() : tokens[0];
@@ -75,12 +55,12 @@ bool isSearchLine(const std::string& line) {
 // later "go" waits in the queue, such a line belongs to it and waits as
 // well, so that a script's commands are carried out, and answered, in
 // their order.
-bool goIsPending() {
+bool goIsPending(const SearchSession& session) {
     return std::any_of(session.pending.begin(), session.pending.end(),
                        [](const std::string& line) { return firstWord(line) == "go"; });
 }
 
-void requestStop() {
+void requestStop(SearchSession& session) {
     session.stopRequested = true;
     session.holdBestMove = false;
 }
@@ -94,20 +74,20 @@ void requestStop() {
 // as a final "quit" would, once no later "go" waits: every search before
 // the last runs to its end and the last one is cut short, as the strong
 // engines answer a script of searches piped in.
-bool nobodyWaitsForTheAnswer() {
+bool nobodyWaitsForTheAnswer(const SearchSession& session) {
     if (!session.searching) return false;
     if (session.quitRequested) return true;
     if (!inputEnded()) return false;
-    return session.holdBestMove || !session.endsByItself || !goIsPending();
+    return session.holdBestMove || !session.endsByItself || !goIsPending(session);
 }
 
 bool actsDuringCommand(const std::string& word) {
     return word == "isready" || word == "stop" || word == "ponderhit";
 }
 
-void actDuringCommand(const std::string& word) {
+void actDuringCommand(SearchSession& session, const std::string& word) {
     if (word == "isready") sendLine("readyok");
-    if (word == "stop") requestStop();
+    if (word == "stop") requestStop(session);
     if (word == "ponderhit") {
         // The opponent played the expected move: the search goes on as the
         // engine's own, and the time it pondered counts as time spent.
@@ -116,13 +96,13 @@ void actDuringCommand(const std::string& word) {
     }
 }
 
-void handleLineDuringCommand(const std::string& line) {
+void handleLineDuringCommand(SearchSession& session, const std::string& line) {
     const std::string word = firstWord(line);
     if (word.empty()) return;
     if (word == "quit") {
         session.quitRequested = true;
-    } else if (actsDuringCommand(word) && !goIsPending()) {
-        actDuringCommand(word);
+    } else if (actsDuringCommand(word) && !goIsPending(session)) {
+        actDuringCommand(session, word);
     } else {
         session.pending.push_back(line);
     }
@@ -131,7 +111,7 @@ void handleLineDuringCommand(const std::string& line) {
 // A new command, perhaps one that waited in the queue: the lines queued
 // behind it, up to the next "go", came while it waited and are taken as if
 // they had come now. A "stop" ends the taking, as it ends reading.
-void beginCommand(bool searching, bool holdBestMove, bool endsByItself) {
+void beginCommand(SearchSession& session, bool searching, bool holdBestMove, bool endsByItself) {
     session.searching = searching;
     session.holdBestMove = holdBestMove;
     session.endsByItself = endsByItself;
@@ -142,7 +122,7 @@ void beginCommand(bool searching, bool holdBestMove, bool endsByItself) {
         if (word == "go") break;
         if (actsDuringCommand(word)) {
             it = session.pending.erase(it);
-            actDuringCommand(word);
+            actDuringCommand(session, word);
         } else {
             ++it;
         }
@@ -153,28 +133,31 @@ void beginCommand(bool searching, bool holdBestMove, bool endsByItself) {
 // "quit": the lines after those wait, unread, until the command has given
 // the answer they are owed, so that an "isready" after a "stop" is answered
 // after the "bestmove", and nothing after a "quit" is read at all.
-void readDuringCommand() {
+void readDuringCommand(SearchSession& session) {
     std::string line;
-    while (!session.stopRequested && !session.quitRequested && pollLine(line)) handleLineDuringCommand(line);
-    if (!session.stopRequested && nobodyWaitsForTheAnswer()) requestStop();
+    while (!session.stopRequested && !session.quitRequested && pollLine(line)) {
+        handleLineDuringCommand(session, line);
+    }
+    if (!session.stopRequested && nobodyWaitsForTheAnswer(session)) requestStop(session);
 }
 
 // After "go infinite" or "go ponder" the answer waits for "stop",
 // "ponderhit" or "quit", even when the search has ended by itself; at the
 // end of input nobody is left to release it.
-void waitForRelease() {
+void waitForRelease(SearchSession& session) {
     std::string line;
     while (session.holdBestMove) {
         if (session.quitRequested || !readLine(line)) {
-            requestStop();
+            requestStop(session);
             break;
         }
-        handleLineDuringCommand(line);
+        handleLineDuringCommand(session, line);
     }
 }
 
-bool pollPerftInput() {
-    readDuringCommand();
+bool pollPerftInput(void* owner) {
+    SearchSession& session = static_cast<Engine*>(owner)->session;
+    readDuringCommand(session);
     return session.stopRequested;
 }
 
@@ -260,8 +243,8 @@ void sendIdentity() {
 // "position startpos|fen <fields> [moves <move>...]". The new position is
 // built aside and replaces the current one only when the line is sound; a
 // refused move keeps the moves before it.
-void setPosition(Worker& ctx, const std::vector<std::string>& tokens) {
-    static Position scratch;  // large: kept out of the stack frame
+void setPosition(Engine& engine, const std::vector<std::string>& tokens) {
+    Position& scratch = engine.scratch;
     size_t next;
     if (tokens.size() < 2) {
         sendInfo("position needs startpos or fen; position unchanged");
@@ -269,18 +252,18 @@ void setPosition(Worker& ctx, const std::vector<std::string>& tokens) {
     }
     const bool startpos = tokens[1] == "startpos";
     if (startpos) {
-        setStartPosition(scratch, engineOptions().chess960);
+        setStartPosition(scratch, engine.options.chess960);
         next = 2;
     } else if (tokens[1] == "fen") {
         next = 2;
         while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
         const std::string fen = joinTokens(tokens, 2, next);
-        const FenResult result = parseFen(scratch, fen, engineOptions().chess960);
+        const FenResult result = parseFen(scratch, fen, engine.options.chess960);
         if (!result.ok) {
             sendInfo("invalid fen (" + result.error + "); position unchanged");
             return;
         }
-        reportRightsOnlyChess960Keeps(engineOptions().chess960, fen, scratch);
+        reportRightsOnlyChess960Keeps(engine.options.chess960, fen, scratch);
     } else {
         sendInfo("position needs startpos or fen, not " + tokens[1] + "; position unchanged");
         return;
@@ -293,54 +276,57 @@ void setPosition(Worker& ctx, const std::vector<std::string>& tokens) {
         sendInfo("expected moves, not " + tokens[next] + "; position unchanged");
         return;
     }
-    if (startpos && next < tokens.size() && tokens.size() <= NewGameMaxTokens) startNewGame(ctx);
+    if (startpos && next < tokens.size() && tokens.size() <= NewGameMaxTokens) startNewGame(engine);
     playMoves(scratch, tokens, next + 1);
-    ctx.position = scratch;
+    engine.position = scratch;
 }
 
-void startNewGame(Worker& ctx) {
-    clearSearchMemory(ctx);
+void startNewGame(Engine& engine) {
+    clearSearchMemory(engine);
     resetHashAge();
-    restartChoices();
+    restartChoices(engine);
 }
 
-void go(Worker& ctx, const std::vector<std::string>& tokens) {
+void go(Engine& engine, const std::vector<std::string>& tokens) {
+    Worker& ctx = engine.main;
+    SearchSession& session = engine.session;
     const int64_t readUs = nowUs();  // the clock runs from here, whatever the set-up costs
     // Without an input poll no "ponderhit" or "stop" could come: such a
     // search runs on the budget at once, its answer is not held, and a
     // perft runs to its end.
     const bool live = ctx.pollInput != nullptr;
     if (isPerftCommand(tokens)) {
-        beginCommand(false, false, true);
-        goPerft(ctx.position, tokens, live ? pollPerftInput : nullptr);
+        beginCommand(session, false, false, true);
+        goPerft(engine.position, tokens, live ? pollPerftInput : nullptr, &engine);
         session.searching = false;
         return;
     }
     const GoParameters params = parseGoParameters(tokens);
     for (const std::string& warning : params.warnings) sendInfo(warning);
-    const EngineOptions& options = engineOptions();
-    static SearchLimits limits;  // the search reads it until it has answered
-    limits = searchLimits(params, ctx.position.sideToMove, options.moveOverheadMs, options.multiPv);
-    setRootMoves(limits, ctx.position, params.searchMoves);
+    const EngineOptions& options = engine.options;
+    SearchLimits& limits = engine.request;  // the search reads it until it has answered
+    limits = searchLimits(params, engine.position.sideToMove, options.moveOverheadMs, options.multiPv);
+    setRootMoves(limits, engine.position, params.searchMoves);
     limits.ponder = params.ponder && live;
     limits.silent = session.silent;
     limits.showWdl = options.showWdl;
     if (options.limitStrength) limits.level = strengthLevel(options.elo);
-    if (limits.level.limited) limits.choiceSeed = nextChoiceSeed();
-    beginCommand(true, (params.infinite || params.ponder) && live, endsByItself(limits));
+    if (limits.level.limited) limits.choiceSeed = nextChoiceSeed(engine);
+    beginCommand(session, true, (params.infinite || params.ponder) && live, endsByItself(limits));
     limits.startUs = readUs;
     ctx.limits = &limits;
+    ctx.position = engine.position;  // the worker searches a copy of the game's position
     const Move best = searchWithThreads(ctx, options.threads);
-    waitForRelease();
+    waitForRelease(session);
     session.searching = false;
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
-    const std::string reply = expectedReply(ctx.position, best);
+    const std::string reply = expectedReply(engine.position, best);
     if (!reply.empty()) answer += " ponder " + reply;
     sendLine(answer);
 }
 
-bool handleCommand(Worker& ctx, const std::string& line) {
+bool handleCommand(Engine& engine, const std::string& line) {
     const std::vector<std::string> tokens = splitTokens(line);
     if (tokens.empty()) return true;
     const std::string& word = tokens[0];
@@ -350,17 +336,17 @@ bool handleCommand(Worker& ctx, const std::string& line) {
         finishHashMapping();  // "readyok" promises a first search at full speed
         sendLine("readyok");
     } else if (word == "setoption") {
-        setOption(ctx, tokens);
+        setOption(engine, tokens);
     } else if (word == "position") {
-        setPosition(ctx, tokens);
+        setPosition(engine, tokens);
     } else if (word == "ucinewgame") {
-        startNewGame(ctx);
+        startNewGame(engine);
     } else if (word == "go") {
-        go(ctx, tokens);
+        go(engine, tokens);
     } else if (word == "d") {
-        showBoard(ctx.position);
+        showBoard(engine.position);
     } else if (word == "eval") {
-        showEvaluation(ctx.position);
+        showEvaluation(engine.position);
     } else if (word == "quit") {
         return false;
     }
@@ -368,12 +354,13 @@ bool handleCommand(Worker& ctx, const std::string& line) {
 }
 
 void pollSearchInput(Worker& ctx) {
-    readDuringCommand();
+    SearchSession& session = static_cast<Engine*>(ctx.pollOwner)->session;
+    readDuringCommand(session);
     if (session.stopRequested) ctx.searching = 0;
     if (session.ponderhit && ctx.time.pondering) switchToOwnTime(ctx.time, *ctx.limits);
 }
 
-bool nextLine(std::string& line) {
+bool nextLine(SearchSession& session, std::string& line) {
     while (!session.pending.empty()) {
         line = std::move(session.pending.front());
         session.pending.pop_front();
@@ -385,21 +372,31 @@ bool nextLine(std::string& line) {
     return !session.quitRequested && readLine(line);
 }
 
-bool quitRequested() { return session.quitRequested; }
+void listenToInput(Engine& engine) {
+    engine.main.pollInput = pollSearchInput;
+    engine.main.pollOwner = &engine;
+}
 
-void resetSession(bool silent) { session = SearchSession{}; session.silent = silent; }
+void resetEngine(Engine& engine, bool silent) {
+    engine.session = SearchSession{};
+    engine.session.silent = silent;
+    engine.options = EngineOptions{};
+    engine.main.pollInput = nullptr;
+    engine.main.pollOwner = nullptr;
+    setStartPosition(engine.position);
+}
 
-void uciLoop(Worker& ctx) {
+void uciLoop(Engine& engine) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::fflush(nullptr);
-    setStartPosition(ctx.position);
-    ctx.pollInput = pollSearchInput;
+    setStartPosition(engine.position);
+    listenToInput(engine);
 
     std::string line;
-    while (nextLine(line) && handleCommand(ctx, line)) {
+    while (nextLine(engine.session, line) && handleCommand(engine, line)) {
     }
-    session.pending.clear();
+    engine.session.pending.clear();
 }
 
 }  // namespace quendrel

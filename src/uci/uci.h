@@ -16,47 +16,87 @@
 // to their ends, the last one ends at once, and every perft runs to its
 // count.
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "board/position.h"
+#include "core/random.h"
 #include "search/context.h"
+#include "search/limits.h"
 #include "uci/options.h"
 
 namespace quendrel {
 
+// What a running command (a search or a perft) must know about the input.
+// Lines that are not acted on while it runs wait in pending, in their order
+// of arrival. What the input has asked of the command is kept until the
+// command has answered, and every poll applies it again: a poll that comes
+// before the search has set up its own state, which would drop a flag set
+// on it, loses nothing.
+struct SearchSession {
+    std::deque<std::string> pending;
+    bool holdBestMove = false;   // "go infinite", or "go ponder" until "ponderhit": answer only when released
+    bool stopRequested = false;  // the running command is to end now
+    bool ponderhit = false;      // "ponderhit" came for the running search
+    bool searching = false;      // the running command is a search, not a perft
+    bool endsByItself = false;   // the running search has a limit of its own
+    bool quitRequested = false;  // "quit" has been read; nothing after it is
+    bool silent = false;         // searches write no "info" lines
+};
+
+
+// The engine the command loop talks to: the game (the position the GUI set
+// up), the option values, the levels' random draws, the session of input
+// and answers, and the main thread's worker, which searches a copy of the
+// game's position so that the game is never the search's scratch. It is
+// large (the worker's caches): start-up keeps it in static storage. The
+// transposition table and the helper threads are still the process's own.
+struct Engine {
+    Position position;
+    EngineOptions options;
+    RandomState choices{freshSeed()};
+    SearchSession session;
+    SearchLimits request;  // the running search's: read by every thread until it has answered
+    Position scratch;      // a "position" line's position, built aside until the line proves sound
+    Worker main;
+};
+
 // Handles one command line. Returns false when the engine should exit.
-bool handleCommand(Worker& ctx, const std::string& line);
+bool handleCommand(Engine& engine, const std::string& line);
 
 // Reads and handles lines until "quit" or end of input. Loads the start
-// position first and installs pollSearchInput.
-void uciLoop(Worker& ctx);
+// position first and listens to the input (listenToInput).
+void uciLoop(Engine& engine);
+
+// The main worker's search polls the input (pollSearchInput) at its
+// checkpoints; without that no "stop" or "ponderhit" can come.
+void listenToInput(Engine& engine);
 
 // The next command: a line that waited during a search, else a line read
 // from the input (blocking). False at the end of input, and once the lines
 // that waited before a "quit" are taken (a search among them is dropped).
-bool nextLine(std::string& line);
+bool nextLine(SearchSession& session, std::string& line);
 
 // Reads the lines that have already arrived, without blocking, and applies
 // what they ask of the search; safe to call before the search has started.
 void pollSearchInput(Worker& ctx);
 
-// True once "quit" has been read during a command: nothing after it will be.
-bool quitRequested();
-
-// A fresh session, as at start-up (the fuzzers and tests run many in one
-// process): nothing waiting, no quit seen; silent searches write no "info"
-// lines.
-void resetSession(bool silent);
+// A fresh session with the default options and the start position, as at
+// start-up (the fuzzers and tests run many in one process): nothing
+// waiting, no quit seen, not listening to the input; silent searches write
+// no "info" lines. The worker's caches and the levels' draws are kept.
+void resetEngine(Engine& engine, bool silent);
 
 // The command handlers, one per command word (tokens[0] is the word).
 void sendIdentity();
-void setPosition(Worker& ctx, const std::vector<std::string>& tokens);
-void go(Worker& ctx, const std::vector<std::string>& tokens);
+void setPosition(Engine& engine, const std::vector<std::string>& tokens);
+void go(Engine& engine, const std::vector<std::string>& tokens);
 
 // "ucinewgame", or a "position startpos" with at most two moves: the
 // table, the history, the killers and the table age start afresh.
-void startNewGame(Worker& ctx);
+void startNewGame(Engine& engine);
 
 // Game history kept for repetition detection after a "position" command:
 // only positions since the last capture, pawn move or change of castling

@@ -19,13 +19,13 @@ namespace {
 using quendrel::fuzz::CorpusInput;
 using quendrel::fuzz::ReplyCapture;
 
-using SessionCheck = std::string (*)(quendrel::Worker&, std::string_view, ReplyCapture*);
+using SessionCheck = std::string (*)(quendrel::Engine&, std::string_view, ReplyCapture*);
 
 // Faults by input; the table is left at the size it had.
 std::vector<std::string> replay(const std::vector<CorpusInput>& inputs, SessionCheck check) {
     quendrel::fuzz::prepareUciSessions();
     const int32_t tableMb = static_cast<int32_t>(quendrel::hashBytes() >> 20);
-    static quendrel::Worker ctx;
+    static quendrel::Engine ctx;
     std::vector<std::string> faults;
     {
         // The engine's replies are read back, not printed, while sessions run.

@@ -30,7 +30,7 @@ TEST_F(Chess960Option, ValuesInAnyCaseAndRefusals) {
     for (const auto& c : cases) {
         run(std::string("setoption name UCI_Chess960 value ") + (c.before ? "true" : "false"));
         const std::string out = run(c.line);
-        EXPECT_EQ(engineOptions().chess960, c.after) << c.line;
+        EXPECT_EQ(engine->options.chess960, c.after) << c.line;
         if (c.infoExpected) {
             EXPECT_EQ(out.rfind("info string ", 0), 0u) << c.line << ": " << out;
         } else {
@@ -66,11 +66,11 @@ TEST_F(Chess960Option, GoPerftCountsUnderTheChess960Rules) {
 
 TEST_F(Chess960Option, SwitchingRewritesTheCurrentPositionsCastling) {
     run("position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6");
-    EXPECT_EQ(moveToText(textToMove(ctx->position, "e1g1")), "e1g1");
+    EXPECT_EQ(moveToText(textToMove(engine->position, "e1g1")), "e1g1");
     run("setoption name UCI_Chess960 value true");
-    EXPECT_EQ(moveToText(textToMove(ctx->position, "e1h1")), "e1h1");
+    EXPECT_EQ(moveToText(textToMove(engine->position, "e1h1")), "e1h1");
     run("setoption name UCI_Chess960 value false");
-    EXPECT_EQ(moveToText(textToMove(ctx->position, "e1h1")), "e1g1");
+    EXPECT_EQ(moveToText(textToMove(engine->position, "e1h1")), "e1g1");
 }
 
 TEST_F(Chess960Option, SwitchingKeepsTheFiftyMoveClock) {
@@ -79,11 +79,11 @@ TEST_F(Chess960Option, SwitchingKeepsTheFiftyMoveClock) {
     run("position fen 4k3/8/8/8/8/8/8/R3K3 w - - 99 120");
     for (const char* value : {"true", "false"}) {
         run(std::string("setoption name UCI_Chess960 value ") + value);
-        EXPECT_EQ(ctx->position.halfmoveClock, 99) << value;
+        EXPECT_EQ(engine->position.halfmoveClock, 99) << value;
     }
     run("position startpos moves g1f3 g8f6 f3g1");
     run("setoption name UCI_Chess960 value true");
-    EXPECT_EQ(ctx->position.halfmoveClock, 3);
+    EXPECT_EQ(engine->position.halfmoveClock, 3);
 }
 
 }  // namespace

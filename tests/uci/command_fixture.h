@@ -1,6 +1,6 @@
 #pragma once
 // An engine built once per test: tables, transposition table and a fresh
-// context, with commands run in-process and their output captured.
+// Engine of its own, with commands run in-process and their output captured.
 
 #include <gtest/gtest.h>
 
@@ -21,22 +21,20 @@ protected:
         if (transpositionTable.slots == nullptr) allocateHash();
     }
     void SetUp() override {
-        ctx = std::make_unique<Worker>();
-        resetSession(true);
-        resetEngineOptions();
-        setStartPosition(ctx->position);
+        engine = std::make_unique<Engine>();
+        resetEngine(*engine, true);
     }
 
     // Runs one command line; returns what it wrote.
     std::string run(const std::string& line) {
         testing::internal::CaptureStdout();
-        handleCommand(*ctx, line);
+        handleCommand(*engine, line);
         return testing::internal::GetCapturedStdout();
     }
 
-    std::string fen() const { return toFen(ctx->position); }
+    std::string fen() const { return toFen(engine->position); }
 
-    std::unique_ptr<Worker> ctx;
+    std::unique_ptr<Engine> engine;
 };
 
 }  // namespace quendrel

@@ -37,13 +37,13 @@ protected:
     }
     std::string runLoop() {
         testing::internal::CaptureStdout();
-        uciLoop(*ctx);
+        uciLoop(*engine);
         return testing::internal::GetCapturedStdout();
     }
     // Handles lines the way the loop does until the input has nothing left
     // that waits.
     std::string runCommand(const std::string& line) {
-        ctx->pollInput = pollSearchInput;
+        listenToInput(*engine);
         return run(line);
     }
     int fds[2] = {-1, -1};
@@ -56,7 +56,8 @@ size_t countOf(const std::string& text, const std::string& what) {
 }
 
 std::string fenOf(const std::string& positionLine) {
-    auto other = std::make_unique<Worker>();
+    auto other = std::make_unique<Engine>();
+    resetEngine(*other, true);
     testing::internal::CaptureStdout();
     handleCommand(*other, positionLine);
     testing::internal::GetCapturedStdout();
@@ -83,9 +84,9 @@ TEST_F(LoopTest, StopEndsAnInfiniteSearchAndTheLinesAfterItWait) {
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
     EXPECT_EQ(countOf(out, "readyok"), 0u) << out;
     std::string line;
-    ASSERT_TRUE(nextLine(line));
+    ASSERT_TRUE(nextLine(engine->session, line));
     EXPECT_EQ(line, "isready");
-    ASSERT_TRUE(nextLine(line));
+    ASSERT_TRUE(nextLine(engine->session, line));
     EXPECT_EQ(line, "position startpos moves d2d4");
 }
 
@@ -96,10 +97,10 @@ TEST_F(LoopTest, StopAfterAWaitingGoBelongsToIt) {
     std::string out = runCommand("go infinite");
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
     std::string line;
-    ASSERT_TRUE(nextLine(line));
+    ASSERT_TRUE(nextLine(engine->session, line));
     EXPECT_EQ(line, "position startpos moves e2e4");
     runCommand(line);
-    ASSERT_TRUE(nextLine(line));
+    ASSERT_TRUE(nextLine(engine->session, line));
     EXPECT_EQ(line, "go infinite");
     out = runCommand(line);
     EXPECT_EQ(countOf(out, "bestmove "), 1u) << out;
@@ -109,7 +110,7 @@ TEST_F(LoopTest, QuitEndsEverySearchWhateverWaits) {
     // A quit sent behind queued searches ends the running one at once, long
     // before its depth, and the queued ones never run; the other commands
     // before the quit still do, and nothing after it is read.
-    resetSession(false);
+    engine->session.silent = false;
     send("position startpos\ngo depth 30\ngo depth 0\nposition fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1\n"
          "go depth 3\nisready\nquit\nposition startpos\nisready\n");
     const std::string out = runLoop();
@@ -119,7 +120,7 @@ TEST_F(LoopTest, QuitEndsEverySearchWhateverWaits) {
     EXPECT_EQ(countOf(out, "readyok"), 1u) << out;
     EXPECT_GT(out.find("readyok"), out.find("bestmove ")) << out;
     EXPECT_EQ(fen(), fenOf("position fen 7k/8/8/8/8/8/1q6/K7 w - - 0 1"));
-    EXPECT_TRUE(quitRequested());
+    EXPECT_TRUE(engine->session.quitRequested);
 }
 
 TEST_F(LoopTest, PerftsBeforeQuitRunToTheirCounts) {

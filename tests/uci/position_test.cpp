@@ -66,24 +66,24 @@ TEST_F(PositionCommand, LongShufflingGameStillSeesRepetitions) {
     for (int i = 0; i < 1024; ++i) line += KnightsShuffle;
     run(line);
     EXPECT_EQ(fen(), fenAfter({}));
-    EXPECT_TRUE(isRepeated(ctx->position, ctx->position.hashKey));
+    EXPECT_TRUE(isRepeated(engine->position, engine->position.hashKey));
 
     run(line + " g1f3");
-    EXPECT_TRUE(isRepeated(ctx->position, ctx->position.hashKey));
+    EXPECT_TRUE(isRepeated(engine->position, engine->position.hashKey));
 
     // A pawn move: nothing before it can come back.
     run("position startpos");
-    const uint64_t startKey = ctx->position.hashKey;
-    EXPECT_FALSE(isRepeated(ctx->position, startKey));
+    const uint64_t startKey = engine->position.hashKey;
+    EXPECT_FALSE(isRepeated(engine->position, startKey));
     run(line + " e2e4");
-    EXPECT_FALSE(isRepeated(ctx->position, ctx->position.hashKey));
-    EXPECT_FALSE(isRepeated(ctx->position, startKey));
+    EXPECT_FALSE(isRepeated(engine->position, engine->position.hashKey));
+    EXPECT_FALSE(isRepeated(engine->position, startKey));
 
     // After the pawn moves, the shuffle repeats the positions after them.
     run(line + " e2e4 e7e5" + KnightsShuffle + KnightsShuffle);
-    EXPECT_TRUE(isRepeated(ctx->position, ctx->position.hashKey));
+    EXPECT_TRUE(isRepeated(engine->position, engine->position.hashKey));
     run(line + " e2e4 e7e5" + KnightsShuffle + KnightsShuffle + " e1e2");
-    EXPECT_FALSE(isRepeated(ctx->position, ctx->position.hashKey));
+    EXPECT_FALSE(isRepeated(engine->position, engine->position.hashKey));
 }
 
 // Kings and rooks wander without captures or checks for thousands of plies,
@@ -128,7 +128,7 @@ TEST_F(PositionCommand, LongWanderingGameKeepsTheRecentHistory) {
         for (size_t j = keysBefore.size() - MaxHistoryKeys; j < keysBefore.size(); ++j) {
             alsoRecent |= keysBefore[j] == keysBefore[i];
         }
-        EXPECT_EQ(isRepeated(ctx->position, keysBefore[i]), recent || alsoRecent) << "ply " << i;
+        EXPECT_EQ(isRepeated(engine->position, keysBefore[i]), recent || alsoRecent) << "ply " << i;
     }
 }
 

@@ -101,10 +101,10 @@ TEST_F(SetOptionTest, SpinOptionsClampOrKeepTheirValue) {
         {"setoption name Move Overhead value soon", 1, 0, true},
     };
     for (const auto& c : cases) {
-        resetEngineOptions();
+        engine->options = EngineOptions{};
         const std::string out = run(c.line);
-        EXPECT_EQ(engineOptions().multiPv, c.multiPv) << c.line;
-        EXPECT_EQ(engineOptions().moveOverheadMs, c.overheadMs) << c.line;
+        EXPECT_EQ(engine->options.multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(engine->options.moveOverheadMs, c.overheadMs) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
         if (!c.infoExpected) {
             EXPECT_EQ(out, "") << c.line;
@@ -123,7 +123,7 @@ TEST_F(SetOptionTest, UnknownOrMissingNamesSaySoAndChangeNothing) {
     for (const char* line : {"setoption name Skill value 3", "setoption name", "setoption value 3", "setoption"}) {
         const std::string out = run(line);
         EXPECT_EQ(out.rfind("info string ", 0), 0u) << line << ": " << out;
-        EXPECT_EQ(engineOptions().multiPv, 1) << line;
+        EXPECT_EQ(engine->options.multiPv, 1) << line;
     }
 }
 
@@ -140,15 +140,15 @@ TEST_F(SetOptionTest, ClearHashAndNewGameForgetWhatWasSearched) {
         {"setoption name clear hash value now", 9, true},
         {"ucinewgame", 0, false},
     };
-    const uint64_t key = ctx->position.hashKey;
+    const uint64_t key = engine->position.hashKey;
     for (const auto& c : cases) {
         storeAged(key, 10, makeMoveCode(12, 28), 5, Exact, 9);
-        ctx->killers[3][0] = makeMoveCode(12, 28);
+        engine->main.killers[3][0] = makeMoveCode(12, 28);
         HashEntry found;
         ASSERT_TRUE(probeHash(key, found));
         const std::string out = run(c.line);
         EXPECT_FALSE(probeHash(key, found)) << c.line;
-        EXPECT_EQ(ctx->killers[3][0], NoMove) << c.line;
+        EXPECT_EQ(engine->main.killers[3][0], NoMove) << c.line;
         EXPECT_EQ(transpositionTable.age, c.ageAfter) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
     }
