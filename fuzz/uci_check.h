@@ -76,7 +76,7 @@ inline std::string joinWords(const std::vector<std::string>& words) {
 inline std::string boundedGoLine(Engine& engine, const std::vector<std::string>& words, bool live) {
     const GoParameters params = parseGoParameters(words);
     // The budget arithmetic sees the fuzzer's clocks, whatever is searched.
-    (void)moveBudget(searchLimits(params, engine.position.sideToMove, 0, 1));
+    (void)moveBudget(searchLimits(params, engine.position.sideToMove, 0));
     const int32_t depth = std::min(params.depth < 0 ? DefaultFuzzDepth : params.depth, MaxFuzzDepth);
     std::string line = "go";
     if (live && params.infinite) line += " infinite";

@@ -56,7 +56,7 @@ BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t t
     resetHashAge();
     SearchLimits limits;
     limits.maxDepth = depth;
-    limits.silent = true;
+    limits.settings.silent = true;
     ctx.limits = &limits;
     ctx.pollInput = nullptr;
     const auto start = std::chrono::steady_clock::now();

@@ -71,7 +71,7 @@ std::string movesText(const Move* moves, int32_t n) {
 }
 
 // Only the main thread speaks to the GUI, and not in a silent search.
-bool reports(const Worker& ctx) { return ctx.helperIndex == 0 && !ctx.limits->silent; }
+bool reports(const Worker& ctx) { return ctx.helperIndex == 0 && !ctx.limits->settings.silent; }
 
 }  // namespace
 
@@ -104,7 +104,7 @@ std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, c
                                          : readVariation(ctx.position, tag.firstMove, count, read);
     }
     char wdl[48] = "";
-    if (ctx.limits->showWdl) {
+    if (ctx.limits->settings.showWdl) {
         const bool certainDraw = v == 0 && tag.bound == Exact && endsInDeadDraw(ctx.position, line, length);
         const WinDrawLoss odds = certainDraw ? CertainDraw : winDrawLoss(v, materialCount(ctx.position));
         std::snprintf(wdl, sizeof wdl, " wdl %d %d %d", odds.win, odds.draw, odds.loss);

@@ -89,8 +89,8 @@ bool mateEndsDeepening(const Worker& ctx, int32_t v, int32_t iteration) {
 // "go mate N": a score that proves a mate in at most N moves for the side
 // to move.
 bool mateLimitReached(const Worker& ctx, int32_t v) {
-    const int32_t limit = ctx.limits->mate;
-    return limit > 0 && v > MateThreshold && (MateScore + 1 - v) / 2 <= limit;
+    const std::optional<int32_t> limit = ctx.limits->mate;
+    return limit && v > MateThreshold && (MateScore + 1 - v) / 2 <= *limit;
 }
 
 // The answer of a search stopped before any iteration was accepted: the
@@ -238,7 +238,7 @@ void bringLinesToFront(ScoredMove* list, int32_t n, const ReportedLine* lines, i
 // The lines the GUI asked for; a single one is written without a number, as
 // the one-line search writes it.
 void printLines(Worker& ctx, const ReportedLine* lines, int32_t count, int32_t depth) {
-    const bool numbered = ctx.limits->multiPv > 1;
+    const bool numbered = ctx.limits->settings.multiPv > 1;
     for (int32_t k = 0; k < count; ++k) {
         const ReportedLine& l = lines[k];
         printInfo(ctx, ctx.startTimeMs, l.score, depth, {Exact, numbered ? k + 1 : 0, l.move, l.pv, l.pvLength});
@@ -249,26 +249,31 @@ void printLines(Worker& ctx, const ReportedLine* lines, int32_t count, int32_t d
 // the first iteration has given every candidate line a score: from then on
 // it is this thread's node budget, unless "go nodes" asked for fewer.
 void limitNodesToLevel(Worker& ctx) {
-    const StrengthLevel& level = ctx.limits->level;
+    const StrengthLevel& level = ctx.limits->settings.level;
     if (level.limited && level.nodes < ctx.nodeBudget.load()) ctx.nodeBudget.store(level.nodes);
 }
 
 bool levelNodesSpent(const Worker& ctx) {
-    return ctx.limits->level.limited && ctx.searchNodes + ctx.quiesceNodes >= ctx.limits->level.nodes;
+    const StrengthLevel& level = ctx.limits->settings.level;
+    return level.limited && ctx.searchNodes + ctx.quiesceNodes >= level.nodes;
 }
 
 // Whether this move is one a level chooses among its candidate lines.
-bool choosing(const Worker& ctx) { return choosesAmongLines(ctx.limits->level, ctx.limits->choiceSeed); }
+bool choosing(const Worker& ctx) {
+    const SearchSettings& settings = ctx.limits->settings;
+    return choosesAmongLines(settings.level, settings.choiceSeed);
+}
 
 // The move to play from the finished lines: the best one, or the level's
 // choice among its own candidates (more lines shown for MultiPV are not
 // candidates).
 Move chosenMove(const Worker& ctx, const ReportedLine* lines, int32_t count) {
     if (!choosing(ctx)) return lines[0].move;
-    count = std::min(count, ctx.limits->level.lines);
+    const SearchSettings& settings = ctx.limits->settings;
+    count = std::min(count, settings.level.lines);
     int32_t scores[MaxRootLines];
     for (int32_t k = 0; k < count; ++k) scores[k] = lines[k].score;
-    return lines[chooseLine(ctx.limits->level, scores, count, ctx.limits->choiceSeed)].move;
+    return lines[chooseLine(settings.level, scores, count, settings.choiceSeed)].move;
 }
 
 // Deepening with several root lines (MultiPV, or a level's candidates, of
@@ -276,10 +281,10 @@ Move chosenMove(const Worker& ctx, const ReportedLine* lines, int32_t count) {
 // extension of the one-line search. Returns the move to play; NoMove when
 // no iteration was finished.
 Move deepenLines(Worker& ctx, ScoredMove* list, int32_t n, int32_t maxDepth) {
-    const SearchLimits& limits = *ctx.limits;
-    const int32_t wanted = choosing(ctx) ? std::max(limits.multiPv, limits.level.lines) : limits.multiPv;
+    const SearchSettings& settings = ctx.limits->settings;
+    const int32_t wanted = choosing(ctx) ? std::max(settings.multiPv, settings.level.lines) : settings.multiPv;
     const int32_t count = std::min({wanted, n, MaxRootLines});
-    const int32_t shown = std::min(limits.multiPv, count);
+    const int32_t shown = std::min(settings.multiPv, count);
     ReportedLine lines[MaxRootLines];
     ReportedLine done[MaxRootLines];
     int32_t doneDepth = 0;
@@ -376,7 +381,7 @@ Move findBestMove(Worker& ctx) {
         return NoMove;
     }
     // Helpers search one line: the reported lines are the main thread's.
-    if (ctx.helperIndex == 0 && (ctx.limits->multiPv > 1 || choosing(ctx)) && n > 1) {
+    if (ctx.helperIndex == 0 && (ctx.limits->settings.multiPv > 1 || choosing(ctx)) && n > 1) {
         const Move best = deepenLines(ctx, list, n, maxDepth);
         return best != NoMove ? best : fallbackMove(ctx, list, n);
     }

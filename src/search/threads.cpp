@@ -467,7 +467,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     // A level of strength is what one thread finds in its nodes: more
     // threads would only make it stronger, and its games unrepeatable. The
     // helpers stay as they are, asleep, for the next full-strength search.
-    const int32_t threads = ctx.limits->level.limited ? 1 : prepareThreads(wantedThreads);
+    const int32_t threads = ctx.limits->settings.level.limited ? 1 : prepareThreads(wantedThreads);
     startTimer(ctx.time, *ctx.limits);
     startSearchAge();
     const uint64_t limit = ctx.limits->nodes;

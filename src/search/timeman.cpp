@@ -71,12 +71,12 @@ MoveBudget moveBudget(const SearchLimits& limits) {
     if (limits.infinite) return {NoTime, NoTime};
     // A fixed time per move is not stretched after a fail low, but it must
     // still fit in the clock when one is given.
-    if (limits.moveTimeMs != NoTime) return {capToClock(limits.moveTimeMs, limits.clockMs), NoTime};
-    if (limits.clockMs == NoTime) return {NoTime, NoTime};
-    const int32_t budget = limits.movesToGo > 0
-                               ? movesToGoBudgetMs(limits.clockMs, limits.incrementMs, limits.movesToGo)
-                               : clockBudgetMs(limits.clockMs, limits.incrementMs);
-    return {capToClock(budget, limits.clockMs), limits.clockMs};
+    const int32_t clockMs = limits.clockMs.value_or(NoTime);
+    if (limits.moveTimeMs) return {capToClock(*limits.moveTimeMs, clockMs), NoTime};
+    if (!limits.clockMs) return {NoTime, NoTime};
+    const int32_t budget = limits.movesToGo ? movesToGoBudgetMs(clockMs, limits.incrementMs, *limits.movesToGo)
+                                            : clockBudgetMs(clockMs, limits.incrementMs);
+    return {capToClock(budget, clockMs), clockMs};
 }
 
 int64_t searchStartUs(const SearchLimits& limits) { return limits.startUs != 0 ? limits.startUs : nowUs(); }

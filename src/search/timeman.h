@@ -27,6 +27,9 @@
 
 namespace quendrel {
 
+// A time the time manager does not have: no budget, or no clock.
+constexpr int32_t NoTime = -1;
+
 struct TimeManager {
     int64_t startUs = 0;            // where the budget counts from: the "go" line
     int32_t optimumMs = NoTime;     // the move's planned budget; NoTime: none

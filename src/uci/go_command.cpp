@@ -5,6 +5,10 @@
 #include <iterator>
 #include <string_view>
 
+#include "board/movetext.h"
+#include "core/output.h"
+#include "core/random.h"
+#include "search/strength.h"
 #include "uci/tokens.h"
 
 namespace quendrel {
@@ -102,6 +106,23 @@ int32_t lessOverhead(int32_t ms, int32_t overheadMs) {
     return static_cast<int32_t>(std::max<int64_t>(int64_t{ms} - overheadMs, 0));
 }
 
+// "go searchmoves": the named moves that are legal here, each once. A text
+// that names no legal move is skipped with a word to the user; when none
+// is left, every move is searched.
+void setRootMoves(SearchLimits& limits, Position& pos, const std::vector<std::string>& texts) {
+    limits.searchMoveCount = 0;
+    for (const std::string& text : texts) {
+        const Move m = textToMove(pos, text);
+        if (m == NoMove) {
+            sendInfo("searchmoves: " + text + " is not a legal move here; skipped");
+            continue;
+        }
+        Move* end = limits.searchMoves + limits.searchMoveCount;
+        if (std::find(limits.searchMoves, end, m) == end) limits.searchMoves[limits.searchMoveCount++] = m;
+    }
+    if (!texts.empty() && limits.searchMoveCount == 0) sendInfo("searchmoves names no legal move; searching every move");
+}
+
 }  // namespace
 
 GoParameters parseGoParameters(const std::vector<std::string>& tokens) {
@@ -142,7 +163,7 @@ GoParameters parseGoParameters(const std::vector<std::string>& tokens) {
     return p;
 }
 
-SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs, int32_t multiPv) {
+SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs) {
     const bool white = sideToMove == White;
     const int32_t overhead = std::max(moveOverheadMs, 0);
     SearchLimits limits;
@@ -158,20 +179,34 @@ SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t
     }
     limits.incrementMs = white ? params.winc : params.binc;
     if (params.movetime.given) limits.moveTimeMs = lessOverhead(params.movetime.ms, overhead);
-    limits.movesToGo = std::max(params.movestogo, 0);
+    if (params.movestogo > 0) limits.movesToGo = params.movestogo;
     limits.infinite = params.infinite;
     limits.ponder = params.ponder;
     limits.maxDepth = params.depth >= 0 ? params.depth : DefaultMaxDepth;
     limits.nodes = params.nodes > 0 ? params.nodes : NoNodeLimit;
-    limits.mate = std::max(params.mate, 0);
-    limits.multiPv = multiPv;
+    if (params.mate > 0) limits.mate = params.mate;
     return limits;
+}
+
+SearchLimits searchRequest(const GoParameters& params, Position& pos, const EngineOptions& options,
+                           RandomState& choices, const GoContext& context) {
+    SearchLimits request = searchLimits(params, pos.sideToMove, options.moveOverheadMs);
+    setRootMoves(request, pos, params.searchMoves);
+    request.ponder = params.ponder && context.live;
+    request.startUs = context.readUs;
+    SearchSettings& settings = request.settings;
+    settings.multiPv = options.multiPv;
+    settings.silent = context.silent;
+    settings.showWdl = options.showWdl;
+    if (options.limitStrength) settings.level = strengthLevel(options.elo);
+    if (settings.level.limited) settings.choiceSeed = nextRandom(choices);
+    return request;
 }
 
 bool endsByItself(const SearchLimits& limits) {
     if (limits.infinite) return false;
-    return limits.maxDepth < DefaultMaxDepth || limits.nodes != NoNodeLimit || limits.mate > 0 ||
-           limits.moveTimeMs != NoTime || limits.clockMs != NoTime || limits.level.limited;
+    return limits.maxDepth < DefaultMaxDepth || limits.nodes != NoNodeLimit || limits.mate || limits.moveTimeMs ||
+           limits.clockMs || limits.settings.level.limited;
 }
 
 }  // namespace quendrel

@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "board/position.h"
+#include "core/random.h"
 #include "core/types.h"
 #include "search/limits.h"
+#include "uci/options.h"
 
 namespace quendrel {
 
@@ -41,11 +44,24 @@ struct GoParameters {
 // Pure: reads the words of a "go" line (tokens[0] is "go"), prints nothing.
 GoParameters parseGoParameters(const std::vector<std::string>& tokens);
 
-// The limits of the parameters for the side to move, with the move
-// overhead taken off every time and `multiPv` lines wanted. The root moves
-// of "searchmoves" are left for the caller, who has the position to read
-// them against.
-SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs, int32_t multiPv);
+// The go line's own limits for the side to move, with the move overhead
+// taken off every time. Pure; the root moves of "searchmoves" are left to
+// searchRequest, which has the position to read them against.
+SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs);
+
+// What the request of a "go" takes from outside its line and the options.
+struct GoContext {
+    int64_t readUs = 0;  // when the line was read (core/clock.h nowUs): the clock runs from there
+    bool live = false;   // the input is read while searching: "go ponder" can end in "ponderhit"
+    bool silent = false;  // the session's searches write no "info" lines
+};
+
+// The whole read-only request of a "go": its limits, the root moves it
+// names that are legal in pos (an info string for each that is not), the
+// settings of the options in force, and, below full strength, the draw for
+// this move taken from choices.
+SearchLimits searchRequest(const GoParameters& params, Position& pos, const EngineOptions& options,
+                           RandomState& choices, const GoContext& context);
 
 // Whether a search under the limits comes to an end by itself: a depth,
 // node, mate or time limit, or a level's node count. "infinite" never does,

@@ -190,8 +190,6 @@ std::optional<int32_t> readValue(const Engine& engine, const OptionSpec& o, cons
 
 }  // namespace
 
-uint64_t nextChoiceSeed(Engine& engine) { return nextRandom(engine.choices); }
-
 void restartChoices(Engine& engine) {
     if (engine.options.seed != 0) engine.choices.state = engine.options.seed;
 }

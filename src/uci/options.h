@@ -39,11 +39,11 @@ struct Engine;
 // A seed no other engine started at the same moment is likely to draw.
 uint64_t freshSeed();
 
-// The draw for the next move chosen below full strength. With a Random Seed
-// set, the draws restart from it at each new game, so that a game played
-// again from the same moves repeats; without one they run on from a start
-// taken from the clock.
-uint64_t nextChoiceSeed(Engine& engine);
+// The draws of the moves chosen below full strength (Engine::choices, one
+// for each such move: see searchRequest). With a Random Seed set, they
+// restart from it at each new game, so that a game played again from the
+// same moves repeats; without one they run on from a start taken from the
+// clock.
 void restartChoices(Engine& engine);
 
 // One "option name ..." line per option, in the order GUIs show them.

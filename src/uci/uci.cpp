@@ -204,23 +204,6 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
     if (history.size() > MaxHistoryKeys) rebuildRepetitions(pos, history, MaxHistoryKeys);
 }
 
-// "go searchmoves": the named moves that are legal here, each once. A text
-// that names no legal move is skipped with a word to the user; when none
-// is left, every move is searched.
-void setRootMoves(SearchLimits& limits, Position& pos, const std::vector<std::string>& texts) {
-    limits.searchMoveCount = 0;
-    for (const std::string& text : texts) {
-        const Move m = textToMove(pos, text);
-        if (m == NoMove) {
-            sendInfo("searchmoves: " + text + " is not a legal move here; skipped");
-            continue;
-        }
-        Move* end = limits.searchMoves + limits.searchMoveCount;
-        if (std::find(limits.searchMoves, end, m) == end) limits.searchMoves[limits.searchMoveCount++] = m;
-    }
-    if (!texts.empty() && limits.searchMoveCount == 0) sendInfo("searchmoves names no legal move; searching every move");
-}
-
 // The reply the principal variation expects to the best move, as text, or
 // empty when the line has no second move.
 std::string expectedReply(Position& pos, Move best) {
@@ -303,20 +286,13 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
     }
     const GoParameters params = parseGoParameters(tokens);
     for (const std::string& warning : params.warnings) sendInfo(warning);
-    const EngineOptions& options = engine.options;
-    SearchLimits& limits = engine.request;  // the search reads it until it has answered
-    limits = searchLimits(params, engine.position.sideToMove, options.moveOverheadMs, options.multiPv);
-    setRootMoves(limits, engine.position, params.searchMoves);
-    limits.ponder = params.ponder && live;
-    limits.silent = session.silent;
-    limits.showWdl = options.showWdl;
-    if (options.limitStrength) limits.level = strengthLevel(options.elo);
-    if (limits.level.limited) limits.choiceSeed = nextChoiceSeed(engine);
-    beginCommand(session, true, (params.infinite || params.ponder) && live, endsByItself(limits));
-    limits.startUs = readUs;
-    ctx.limits = &limits;
+    // The search reads the request until it has answered.
+    engine.request = searchRequest(params, engine.position, engine.options, engine.choices,
+                                   {readUs, live, session.silent});
+    beginCommand(session, true, (params.infinite || params.ponder) && live, endsByItself(engine.request));
+    ctx.limits = &engine.request;
     ctx.position = engine.position;  // the worker searches a copy of the game's position
-    const Move best = searchWithThreads(ctx, options.threads);
+    const Move best = searchWithThreads(ctx, engine.options.threads);
     waitForRelease(session);
     session.searching = false;
     ctx.limits = &NoLimits;

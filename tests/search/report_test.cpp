@@ -165,7 +165,7 @@ TEST_F(InfoLine, DeadDrawsAreCertainDraws) {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 98 120", "a1a7 e8d8", 0, Exact, true},  // the fifty-move rule
         {"4k3/8/8/8/8/8/8/R3K3 w - - 97 120", "a1a7 e8d8", 0, Exact, false},
     };
-    ctx->searchLimits.showWdl = true;
+    ctx->searchLimits.settings.showWdl = true;
     for (const Case& c : cases) {
         Position& pos = ctx->position;
         ASSERT_TRUE(parseFen(pos, c.fen).ok);
@@ -237,7 +237,7 @@ TEST_F(InfoLine, HashfullSamplesTheFirstThousandSlots) {
 }
 
 TEST_F(InfoLine, ProgressLinesOnlyOnceTheSearchRunsLong) {
-    ctx->searchLimits.silent = false;
+    ctx->searchLimits.settings.silent = false;
     ctx->searchNodes = 5000;
     ctx->iterationDepth = 12;
     const Move e4 = makeMoveCode(12, 28);

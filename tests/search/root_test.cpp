@@ -181,7 +181,7 @@ TEST_F(RootSearch, NothingToSearch) {
         for (const int32_t multiPv : {1, 3}) {
             auto ctx = contextFor(c.fen);
             ctx->searchLimits.maxDepth = c.maxDepth;
-            ctx->searchLimits.multiPv = multiPv;
+            ctx->searchLimits.settings.multiPv = multiPv;
             const testing::SearchOutput out = searchWithInfo(*ctx);
             EXPECT_EQ(out.move, NoMove) << c.fen;
             ASSERT_EQ(out.infoLines.size(), c.lines) << c.fen;
@@ -216,7 +216,7 @@ TEST_F(RootSearch, InputPolledAndStopHonoured) {
             stopPoll = c.stopAt;
             ctx->pollInput = stopAtPoll;
             ctx->searchLimits.maxDepth = INT32_MAX;
-            ctx->searchLimits.multiPv = multiPv;
+            ctx->searchLimits.settings.multiPv = multiPv;
             const testing::SearchOutput out = searchWithInfo(*ctx);
             EXPECT_EQ(polls, stopPoll) << c.fen;
             EXPECT_EQ(ctx->searching, 0);

@@ -21,7 +21,7 @@ std::unique_ptr<TestContext> contextFor(const std::string& fen) {
     auto ctx = std::make_unique<TestContext>();
     const FenResult loaded = parseFen(ctx->position, fen);
     EXPECT_TRUE(loaded.ok) << fen << ": " << loaded.error;
-    ctx->searchLimits.silent = true;
+    ctx->searchLimits.settings.silent = true;
     return ctx;
 }
 
@@ -69,12 +69,12 @@ bool forcesMate(Position& pos, int32_t moves) {
 }
 
 SearchOutput searchWithInfo(TestContext& ctx) {
-    ctx.searchLimits.silent = false;
+    ctx.searchLimits.settings.silent = false;
     ::testing::internal::CaptureStdout();
     startTimer(ctx.time, *ctx.limits);
     const Move m = findBestMove(ctx);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    ctx.searchLimits.silent = true;
+    ctx.searchLimits.settings.silent = true;
     SearchOutput result{m, {}};
     std::istringstream lines(out);
     for (std::string line; std::getline(lines, line);) {

@@ -23,7 +23,7 @@ struct BudgetCase {
 };
 
 SearchLimits limitsOf(const std::string& line, Colour side, int32_t moveOverheadMs = 0) {
-    return searchLimits(parseGoParameters(splitTokens(line)), side, moveOverheadMs, 1);
+    return searchLimits(parseGoParameters(splitTokens(line)), side, moveOverheadMs);
 }
 
 void checkBudgets(const BudgetCase* begin, const BudgetCase* end, int32_t moveOverheadMs = 0) {
@@ -292,7 +292,7 @@ TEST(TimeManager, PonderhitCountsThePonderingAsSpent) {
         // A fail low may draw on the clock, but never past its margin
         // counted from the line.
         extendAfterFailLow(tm);
-        EXPECT_LE(budgetEndUs(tm), goUs + capToClock(INT32_MAX, limits.clockMs) * UsPerMs) << ponderedMs << " ms";
+        EXPECT_LE(budgetEndUs(tm), goUs + capToClock(INT32_MAX, *limits.clockMs) * UsPerMs) << ponderedMs << " ms";
         // A second "ponderhit" changes nothing.
         const int64_t end = budgetEndUs(tm);
         switchToOwnTime(tm, limits);
