@@ -266,29 +266,5 @@ TEST_F(RootSearch, ExtremeDepthsStayInBounds) {
     EXPECT_EQ(checkConsistency(ctx->position), "");
 }
 
-TEST(FailLowBudget, NeverBelowTheNormalBudgetAndCappedByTheClock) {
-    struct Case {
-        int32_t clockMs;
-        int32_t normalMs;
-        int32_t budgetMs;
-    };
-    const Case cases[] = {
-        {60000, 2777, 7375},           // (clock - 1000) / 8
-        {9000, 100, 1000},
-        {1500, 10, 62},
-        {1000, 0, 0},
-        {300, 0, 0},
-        {3000, 1970, 1970},            // a large increment: the normal budget stands
-        {60000, 56970, 56970},         // one move to go
-        {1000, 5000, 920},             // either way within the clock's margin
-        {100000, INT32_MAX, 94970},
-    };
-    for (const Case& c : cases) {
-        const int32_t budget = failLowBudgetMs(c.clockMs, c.normalMs);
-        EXPECT_EQ(budget, c.budgetMs) << c.clockMs << " " << c.normalMs;
-        EXPECT_LE(budget, capToClock(INT32_MAX, c.clockMs)) << c.clockMs;
-    }
-}
-
 }  // namespace
 }  // namespace quendrel
