@@ -180,13 +180,15 @@ TEST_F(CommandProtocol, QuitAndEndOfInputTakeTheirTurn) {
 // A "stop" is owed its answer before anything after it is answered; a
 // "ponderhit" or an "isready" alone ends nothing, so the "isready" is
 // answered while the command goes on. The lines come right behind the
-// "go", while the search is still being set up.
+// "go", while the search is still being set up. A "stop" sent after a
+// later "go" belongs to that one, and the lines between wait for it.
 TEST_F(CommandProtocol, AnswersComeInTheOrderOfTheCommands) {
     struct Case {
         const char* go;
         std::vector<std::string> then;
-        const char* first;   // the first answer
-        const char* second;  // the next one, after a "stop" sent once the first has come
+        const char* first;           // the first answer
+        const char* second;          // the next one, after a "stop" sent once the first has come
+        const char* third = nullptr;  // one more, owed to the lines of the case alone
     };
     const Case cases[] = {
         {"go infinite", {"stop", "isready"}, "bestmove", "readyok"},
@@ -198,6 +200,14 @@ TEST_F(CommandProtocol, AnswersComeInTheOrderOfTheCommands) {
         {"go infinite", {"isready"}, "readyok", "bestmove"},
         {"go ponder wtime 100000 btime 100000", {"ponderhit", "isready"}, "readyok", "bestmove"},
         {"go perft 9", {"isready"}, "readyok", "Nodes searched"},
+        // The second "stop" ends the second search, which the position
+        // between them sets up; spent on the first, it would leave the
+        // second running past the "isready".
+        {"go infinite",
+         {"stop", std::string("position fen ") + SingleReplyFen, "go infinite", "stop", "isready"},
+         "bestmove",
+         "bestmove a1b2",
+         "readyok"},
     };
     for (const Case& c : cases) {
         const std::string what = std::string(c.go) + ", " + joinTokens(c.then, 0, c.then.size());
@@ -209,6 +219,10 @@ TEST_F(CommandProtocol, AnswersComeInTheOrderOfTheCommands) {
         engine.send("stop");
         const std::string second = nextAnswer();
         EXPECT_EQ(second.rfind(c.second, 0), 0u) << what << ": '" << second << "'";
+        if (c.third) {
+            const std::string third = nextAnswer();
+            EXPECT_EQ(third.rfind(c.third, 0), 0u) << what << ": '" << third << "'";
+        }
         EXPECT_TRUE(answersAmong(linesBeforeReady()).empty()) << what << ": a second answer";
     }
 }
