@@ -5,8 +5,8 @@
 // searches each count their own nodes, so a long run of quiescence nodes
 // cannot carry the search past its budget. The node budget is tested at
 // every node, so that the same "go nodes" limit always ends the search at
-// the same node, and so that a thread of a parallel search stops at its
-// next node once another thread has ended the search.
+// the same node, and so is the stop signal, so that a thread of a parallel
+// search stops at its next node once another thread has ended the search.
 
 #include "search/context.h"
 #include "search/threads.h"
@@ -24,8 +24,12 @@ bool stopAtCheckpointSlow(Worker& ctx);
 // Called with a node counter before it counts the current node. True when
 // the search has to stop (ctx.searching is then 0).
 inline bool stopAtCheckpoint(Worker& ctx, uint64_t nodeCounter) {
-    if (const uint64_t budget = ctx.nodeBudget.load(); ctx.searchNodes + ctx.quiesceNodes >= budget) {
-        if (!ctx.sharesNodeLimit || !extendNodeBudget(ctx, budget)) {
+    if (ctx.stopSignal->load(std::memory_order_relaxed)) {
+        ctx.searching = 0;
+        return true;
+    }
+    if (ctx.searchNodes + ctx.quiesceNodes >= ctx.nodeBudget) {
+        if (!ctx.sharesNodeLimit || !extendNodeBudget(ctx)) {
             ctx.searching = 0;
             return true;
         }

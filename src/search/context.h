@@ -22,21 +22,9 @@ struct Worker;
 // a node counter: see search/checkpoint.h.
 constexpr uint64_t DefaultCheckpointMask = 2048 - 1;
 
-// A value that another thread may change while its owner reads it: a
-// relaxed atomic (a plain load and store on the processors we build for)
-// that still lets a context be copied and assigned as a whole.
-template <typename T>
-struct RelaxedAtomic {
-    std::atomic<T> value;
-    RelaxedAtomic(T v = T{}) : value(v) {}  // NOLINT: converts like the plain value it stands for
-    RelaxedAtomic(const RelaxedAtomic& other) : value(other.load()) {}
-    RelaxedAtomic& operator=(const RelaxedAtomic& other) {
-        store(other.load());
-        return *this;
-    }
-    T load() const { return value.load(std::memory_order_relaxed); }
-    void store(T v) { value.store(v, std::memory_order_relaxed); }
-};
+// The stop signal of a thread that no other thread stops: the main thread,
+// which ends the search itself, and a search without helpers.
+inline const std::atomic<bool> NeverStopped{false};
 
 // Called by the main thread's search at its node-count checkpoints so that
 // the front end can read "stop", "isready" and "quit" while a search runs.
@@ -58,18 +46,20 @@ struct Worker {
     PawnTable pawns;  // kept from search to search, like the positions it caches
 
     // The search being served: its limits, this thread's clock (only the
-    // main thread's limits anything) and its node budget, the total of main
-    // and quiescence nodes it may visit. The budget is tested at every node,
-    // so it is also how a parallel search is stopped: the thread that ends
-    // it takes every other thread's budget away (atomic, since another
-    // thread writes it; a relaxed load is a plain load). Alone, a thread's
-    // budget is "go nodes" itself; in a parallel search under "go nodes"
-    // (sharesNodeLimit) it is the end of the part of the limit the thread
-    // has taken from the threads' common pool, and reaching it takes more.
+    // main thread's limits anything), its node budget and its stop signal,
+    // both tested at every node. The budget is the total of main and
+    // quiescence nodes this thread may visit before it stops: "go nodes",
+    // or below full strength the level's count once it applies; in a
+    // parallel search under "go nodes" (sharesNodeLimit) the end of the part
+    // of the limit the thread has taken from the threads' common pool, and
+    // reaching it takes more. The stop signal is set by the thread that
+    // ends a parallel search, for the helpers (a relaxed load is a plain
+    // load); only this thread changes its budget.
     const SearchLimits* limits = &NoLimits;
     TimeManager time;
-    RelaxedAtomic<uint64_t> nodeBudget = NoNodeLimit;
+    uint64_t nodeBudget = NoNodeLimit;
     bool sharesNodeLimit = false;
+    const std::atomic<bool>* stopSignal = &NeverStopped;
 
     // Progress reports while an iteration runs long.
     int64_t lastReportMs = 0;

@@ -250,7 +250,7 @@ void printLines(Worker& ctx, const ReportedLine* lines, int32_t count, int32_t d
 // it is this thread's node budget, unless "go nodes" asked for fewer.
 void limitNodesToLevel(Worker& ctx) {
     const StrengthLevel& level = ctx.limits->settings.level;
-    if (level.limited && level.nodes < ctx.nodeBudget.load()) ctx.nodeBudget.store(level.nodes);
+    if (level.limited && level.nodes < ctx.nodeBudget) ctx.nodeBudget = level.nodes;
 }
 
 bool levelNodesSpent(const Worker& ctx) {

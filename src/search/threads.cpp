@@ -211,7 +211,6 @@ void startJob(Job job) {
 // Any thread, during a search job: every helper stops at its next node.
 void stopHelpers() {
     if (pool.helpersStopped.exchange(true, std::memory_order_relaxed)) return;
-    for (const auto& h : pool.helpers) h->ctx->nodeBudget.store(0);
 #if defined(_WIN32)
     SetEvent(wakeEvents.stopped);  // the helpers waiting for their turn go too
 #endif
@@ -285,9 +284,9 @@ void runSearch(Helper& h) {
     const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
     // A helper that ended before its part of "go nodes" was spent (by its
     // own depth limit, say) leaves the rest to the others; a stopped one
-    // has a budget of 0.
-    const uint64_t budget = ctx.nodeBudget.load();
-    if (ctx.sharesNodeLimit && budget > nodes) giveBackNodes(budget - nodes);
+    // leaves nothing, since the search is over.
+    const bool stopped = pool.helpersStopped.load(std::memory_order_relaxed);
+    if (ctx.sharesNodeLimit && !stopped && ctx.nodeBudget > nodes) giveBackNodes(ctx.nodeBudget - nodes);
     h.nodes.store(nodes, std::memory_order_relaxed);
 }
 
@@ -335,6 +334,7 @@ void helperMain(Helper* h, uint32_t seen) {
     try {
         h->ctx = std::make_unique<Worker>();
         h->ctx->nodesOut = &h->nodes;
+        h->ctx->stopSignal = &pool.helpersStopped;
     } catch (const std::bad_alloc&) {
     }
     yieldPriorityBeyondProcessors(h->index);
@@ -471,7 +471,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     startTimer(ctx.time, *ctx.limits);
     startSearchAge();
     const uint64_t limit = ctx.limits->nodes;
-    ctx.nodeBudget.store(limit);
+    ctx.nodeBudget = limit;
     if (threads == 1) return findBestMove(ctx);
 
     // Every thread starts with a part of "go nodes" and takes more as it
@@ -481,7 +481,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     pool.nodesLeft.store(sharedLimit ? static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX)) : 0,
                          std::memory_order_relaxed);
     ctx.sharesNodeLimit = sharedLimit;
-    if (sharedLimit) ctx.nodeBudget.store(takeNodes());
+    if (sharedLimit) ctx.nodeBudget = takeNodes();
 
     pool.root = ctx.position;
     pool.limits = ctx.limits;
@@ -496,7 +496,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
 #endif
     for (const auto& h : pool.helpers) {
         h->ctx->sharesNodeLimit = sharedLimit;
-        h->ctx->nodeBudget.store(sharedLimit ? takeNodes() : NoNodeLimit);
+        h->ctx->nodeBudget = sharedLimit ? takeNodes() : NoNodeLimit;
         h->nodes.store(0, std::memory_order_relaxed);
     }
     startJob(Job::Search);
@@ -512,19 +512,16 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     return best;
 }
 
-bool extendNodeBudget(Worker& ctx, uint64_t budget) {
-    // A budget of 0 is a stop (stopHelpers), never the end of a part.
-    if (budget == 0) return false;
+bool extendNodeBudget(Worker& ctx) {
     for (;;) {
         if (const uint64_t part = takeNodes(); part > 0) {
-            // The budget moves on only if no other thread has stopped this
-            // one meanwhile; a stopped thread gives the part back.
-            uint64_t expected = budget;
-            if (ctx.nodeBudget.value.compare_exchange_strong(expected, budget + part, std::memory_order_relaxed)) {
-                return true;
+            // A thread stopped meanwhile gives the part back.
+            if (ctx.stopSignal->load(std::memory_order_relaxed)) {
+                giveBackNodes(part);
+                return false;
             }
-            giveBackNodes(part);
-            return false;
+            ctx.nodeBudget += part;
+            return true;
         }
         if (ctx.helperIndex != 0) return false;
         // The main thread answers once every helper has spent its part: a

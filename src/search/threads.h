@@ -12,8 +12,8 @@
 // Between jobs they sleep on one atomic counter; a job is handed out by
 // bumping it, with a single wake-up for all of them.
 //
-// Stopping: a thread that ends the search takes every helper's node budget
-// away, and a helper tests its budget at every node. The main thread ends
+// Stopping: a thread that ends the search sets the helpers' stop signal,
+// which a helper tests at every node. The main thread ends
 // it on "stop", on its clock or by its own rules; a helper ends it (for
 // the helpers) once the main thread's time budget has run out, since with
 // more threads than processors the main thread may wait long for its turn.
@@ -51,11 +51,11 @@ Move searchWithThreads(Worker& ctx, int32_t threads);
 // and searches it before it takes more, so together they search exactly
 // the limit, whatever the number of threads, unless the search ends
 // otherwise; a helper that ends before its part is spent gives the rest
-// back. Called by a thread whose nodes have reached `budget`, the end of
+// back. Called by a thread whose nodes have reached its budget, the end of
 // its part: true with a new part taken. With the pool empty a helper ends;
 // the main thread, which answers, waits (reading input) until every helper
 // has spent its part, then ends.
-bool extendNodeBudget(Worker& ctx, uint64_t budget);
+bool extendNodeBudget(Worker& ctx);
 
 // Nodes of the context and, while it leads a parallel search, of every
 // helper as last published (at most one checkpoint interval behind).
