@@ -1,0 +1,180 @@
+#include "tablebase/registry.h"
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "tablebase/mapping.h"
+
+namespace quendrel::tb {
+
+struct LoadedFile {
+    std::string path;                 // empty: the table has no such file
+    std::atomic<int8_t> state{0};     // 0 not yet tried, 1 usable, -1 unusable
+    MappedFile file;
+    TableLayout layout;
+};
+
+struct TableEntry {
+    std::string name;
+    Material material;
+    Signature signature = 0;
+    bool symmetric = false;
+    LoadedFile files[2];  // by TableKind
+};
+
+namespace {
+
+#if defined(_WIN32)
+constexpr char PathSeparator = ';';
+#else
+constexpr char PathSeparator = ':';
+#endif
+
+constexpr int32_t HashSlots = 8192;  // more than twice the signatures of all tables of up to 7 men
+constexpr const char* Extensions[2] = {".rtbw", ".rtbz"};
+
+struct Registry {
+    std::vector<std::unique_ptr<TableEntry>> entries;
+    Signature keys[HashSlots] = {};
+    TableEntry* slots[HashSlots] = {};
+    int32_t largest = 0;
+    void (*report)(const std::string&) = nullptr;
+};
+
+Registry registry;
+std::mutex loadMutex;
+
+uint32_t homeSlot(Signature s) { return static_cast<uint32_t>((s * 0x9E3779B97F4A7C15ull) >> 51); }
+
+void insert(Signature s, TableEntry* e) {
+    for (uint32_t i = homeSlot(s);; i = (i + 1) % HashSlots) {
+        if (registry.slots[i] == nullptr || registry.keys[i] == s) {
+            registry.keys[i] = s;
+            registry.slots[i] = e;
+            return;
+        }
+    }
+}
+
+void clearRegistry() {
+    for (auto& e : registry.entries) {
+        for (LoadedFile& f : e->files) unmapFile(f.file);
+    }
+    registry.entries.clear();
+    for (int32_t i = 0; i < HashSlots; ++i) {
+        registry.keys[i] = 0;
+        registry.slots[i] = nullptr;
+    }
+    registry.largest = 0;
+}
+
+std::vector<std::string> splitPaths(const std::string& paths) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= paths.size()) {
+        size_t end = paths.find(PathSeparator, start);
+        if (end == std::string::npos) end = paths.size();
+        if (end > start) out.push_back(paths.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+RegistrySummary registerTables(const std::string& paths, void (*report)(const std::string& message)) {
+    clearRegistry();
+    registry.report = report;
+    RegistrySummary summary;
+    if (paths.empty() || paths == "<empty>" || !filesSupported()) return summary;
+
+    std::vector<TableEntry*> byName;
+    auto entryFor = [&](const std::string& name, const Material& m) {
+        for (TableEntry* e : byName) {
+            if (e->name == name) return e;
+        }
+        auto e = std::make_unique<TableEntry>();
+        e->name = name;
+        e->material = m;
+        e->signature = signatureOf(m);
+        e->symmetric = e->signature == mirrored(e->signature);
+        byName.push_back(e.get());
+        registry.entries.push_back(std::move(e));
+        return byName.back();
+    };
+    for (const std::string& folder : splitPaths(paths)) {
+        std::error_code ec;
+        std::filesystem::directory_iterator it(std::filesystem::path(folder), ec);
+        if (ec) {
+            report("SyzygyPath folder '" + folder + "' cannot be read: " + ec.message());
+            continue;
+        }
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            const std::string file = it->path().filename().string();
+            for (int32_t kind = 0; kind < 2; ++kind) {
+                const std::string ext = Extensions[kind];
+                if (file.size() <= ext.size() || file.compare(file.size() - ext.size(), ext.size(), ext) != 0) continue;
+                const std::string name = file.substr(0, file.size() - ext.size());
+                Material m;
+                if (!parseTableName(name, m)) continue;
+                uint64_t size = 0;
+                const std::string path = it->path().string();
+                if (!fileSize(path, size)) continue;
+                TableEntry* e = entryFor(name, m);
+                if (!e->files[kind].path.empty()) continue;  // the first folder that has it wins
+                e->files[kind].path = path;
+            }
+        }
+    }
+    for (auto& e : registry.entries) {
+        if (!e->files[0].path.empty()) {
+            ++summary.wdlTables;
+            ++summary.byMen[e->material.total];
+            summary.largest = std::max(summary.largest, e->material.total);
+        }
+        if (!e->files[1].path.empty()) ++summary.dtzTables;
+        insert(e->signature, e.get());
+        if (!e->symmetric) insert(mirrored(e->signature), e.get());
+    }
+    registry.largest = summary.largest;
+    return summary;
+}
+
+int32_t largestTable() { return registry.largest; }
+
+const TableEntry* findTable(Signature s) {
+    for (uint32_t i = homeSlot(s);; i = (i + 1) % HashSlots) {
+        if (registry.slots[i] == nullptr) return nullptr;
+        if (registry.keys[i] == s) return registry.slots[i];
+    }
+}
+
+Signature tableSignature(const TableEntry& e) { return e.signature; }
+bool symmetricTable(const TableEntry& e) { return e.symmetric; }
+
+const TableLayout* tableLayout(const TableEntry& entry, TableKind kind) {
+    // The registry is not changed while searches probe; only a file's
+    // first load writes, under the lock, and publishes by its state.
+    auto& e = const_cast<TableEntry&>(entry);
+    LoadedFile& f = e.files[static_cast<int32_t>(kind)];
+    const int8_t state = f.state.load(std::memory_order_acquire);
+    if (state != 0) return state > 0 ? &f.layout : nullptr;
+    if (f.path.empty()) return nullptr;
+    std::lock_guard<std::mutex> lock(loadMutex);
+    if (f.state.load(std::memory_order_relaxed) != 0) return f.state.load(std::memory_order_relaxed) > 0 ? &f.layout : nullptr;
+    std::string error;
+    bool ok = mapFile(f.path, f.file, error) && parseTable(f.file.data, f.file.size, kind, e.material, f.layout, error);
+    if (!ok) {
+        unmapFile(f.file);
+        if (registry.report != nullptr) registry.report("Syzygy table " + f.path + " cannot be used: " + error);
+    }
+    f.state.store(ok ? 1 : -1, std::memory_order_release);
+    return ok ? &f.layout : nullptr;
+}
+
+}  // namespace quendrel::tb
