@@ -15,6 +15,7 @@ constexpr uint8_t DtzMagic[4] = {0xD7, 0x66, 0x0C, 0xA5};
 constexpr uint8_t HeaderSplit = 1;
 constexpr uint8_t HeaderPawns = 2;
 constexpr uint8_t NoOrder = 0xF;
+constexpr uint64_t ChecksumBytes = 16;
 
 bool validPiece(int32_t code) { return code != 0 && typeOf(code) != 0 && typeOf(code) <= King && code < 16; }
 
@@ -179,6 +180,10 @@ bool parseTable(const uint8_t* data, uint64_t size, TableKind kind, const Materi
             p += blockBytes(s);
         }
     }
+    // The published files end with a 16-byte checksum, on a 64-byte
+    // boundary after the data: a download cut short misses it.
+    const uint64_t dataEnd = (static_cast<uint64_t>(p - data) + 63) & ~uint64_t{63};
+    if (dataEnd + ChecksumBytes > size) return truncated();
     return true;
 }
 
