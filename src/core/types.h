@@ -88,15 +88,28 @@ constexpr int32_t MateThreshold = 999500;
 
 constexpr bool isMateScore(int32_t v) { return v > MateThreshold || v < -MateThreshold; }
 
-// Backing a child's score up to its parent: negate, then move a mate score
-// one unit towards zero so it counts plies from the node it belongs to.
+constexpr int32_t MaxPly = 256;
+
+// A win the endgame tables prove scores TbWinScore where it was probed:
+// below every mate, above every evaluation (90000 cp; reported as such).
+// Like mates, it counts plies from the node it belongs to, so that the
+// search prefers the shorter way into a won table position; anything beyond
+// TbWinThreshold is a table win or a mate. A cursed win (one the fifty-move
+// rule spoils) and a blessed loss score TbCursedScore and its negative:
+// nearly a draw, and still better than one.
+constexpr int32_t TbWinScore = 900000;
+constexpr int32_t TbWinThreshold = TbWinScore - 2 * MaxPly;
+constexpr int32_t TbCursedScore = 10;
+static_assert(TbWinScore < MateThreshold - MaxPly);
+
+// Backing a child's score up to its parent: negate, then move a mate or
+// table-win score one unit towards zero so it counts plies from the node it
+// belongs to.
 constexpr int32_t backUp(int32_t childScore) {
     int32_t v = -childScore;
-    if (v > MateThreshold) return v - 1;
-    if (v < -MateThreshold) return v + 1;
+    if (v > TbWinThreshold) return v - 1;
+    if (v < -TbWinThreshold) return v + 1;
     return v;
 }
-
-constexpr int32_t MaxPly = 256;
 
 }  // namespace quendrel

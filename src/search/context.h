@@ -77,6 +77,12 @@ struct Worker {
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
     void* pollOwner = nullptr;      // what pollInput reads the input for (the front end's engine)
+
+    // A root position the endgame tables hold: its root moves were cut to
+    // those that keep its value, and the reports give the tables' score for
+    // it instead of the search's (unless the search finds a mate).
+    bool rootInTables = false;
+    int32_t rootTableScore = 0;
 };
 
 inline int32_t plyIndex(const Worker& ctx) { return static_cast<int32_t>(ctx.currentPly - ctx.plyStack); }

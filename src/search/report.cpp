@@ -10,6 +10,7 @@
 #include "movegen/attacks.h"
 #include "movegen/generators.h"
 #include "search/draws.h"
+#include "search/tables.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/wdl.h"
@@ -87,8 +88,16 @@ std::string formatScore(int32_t v) {
     return text;
 }
 
+// " tbhits N" where tables are loaded.
+std::string tableHitsText() {
+    return tablesLoaded() ? " tbhits " + std::to_string(tableHits()) : std::string();
+}
+
 std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag) {
     if (elapsedMs <= 0) elapsedMs = 1;
+    // A root the tables hold has their score, unless the search has found
+    // a mate: the search's own score for such a root is only its guess.
+    if (ctx.rootInTables && !isMateScore(v)) v = ctx.rootTableScore;
     const uint64_t nodes = totalNodes(ctx);
     const uint64_t nps = nodes * 1000 / static_cast<uint64_t>(elapsedMs);
     char multiPv[32] = "";
@@ -105,7 +114,7 @@ std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, c
     }
     char wdl[48] = "";
     if (ctx.limits->settings.showWdl) {
-        const bool certainDraw = v == 0 && tag.bound == Exact && endsInDeadDraw(ctx.position, line, length);
+        const bool certainDraw = v == 0 && tag.bound == Exact && (ctx.rootInTables || endsInDeadDraw(ctx.position, line, length));
         const WinDrawLoss odds = certainDraw ? CertainDraw : winDrawLoss(v, materialCount(ctx.position));
         std::snprintf(wdl, sizeof wdl, " wdl %d %d %d", odds.win, odds.draw, odds.loss);
     }
@@ -115,7 +124,7 @@ std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, c
                   " nps %" PRIu64 " hashfull %d",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), wdl, bound, elapsedMs, nps,
                   hashFullPermille());
-    std::string text = head;
+    std::string text = head + tableHitsText();
     if (length > 0) text += " pv" + movesText(line, length);
     return text;
 }
@@ -136,7 +145,7 @@ void reportProgress(Worker& ctx) {
     char line[160];
     std::snprintf(line, sizeof line, "info nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRId64, nodes,
                   nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(), elapsed);
-    sendLine(line);
+    sendLine(line + tableHitsText());
     ctx.lastReportMs = now;
 }
 

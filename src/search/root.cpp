@@ -8,6 +8,7 @@
 #include "search/ordering.h"
 #include "search/report.h"
 #include "search/search.h"
+#include "search/tables.h"
 #include "search/tt.h"
 
 namespace quendrel {
@@ -371,7 +372,7 @@ Move findBestMove(Worker& ctx) {
     evaluate(pos, ctx.pawns, ctx.plyStack[0]);
     ctx.plyStack[0].move = NoMove;
     ScoredMove list[MaxMoves];
-    const int32_t n = keyRootMoves(ctx, list);
+    const int32_t n = keepTableRootMoves(ctx, list, keyRootMoves(ctx, list));
 
     const int32_t maxDepth = std::min(ctx.limits->maxDepth, MaxIterations);
     if (maxDepth < 1) return NoMove;

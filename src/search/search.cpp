@@ -8,6 +8,7 @@
 #include "search/ordering.h"
 #include "search/quiesce.h"
 #include "search/stages.h"
+#include "search/tables.h"
 #include "search/tt.h"
 
 namespace quendrel {
@@ -93,6 +94,9 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
         hashMove = screenedMove(pos, slot.move);
         slotDepth = slot.depth;
     }
+
+    // Step 3b. The endgame tables.
+    if (int32_t v; tablesLoaded() && probeTablesAtNode(ctx, depth, alpha, beta, pvNode, v)) return v;
 
     // Step 4. Razoring.
     if (!inCheck && !pvNode) {

@@ -10,6 +10,7 @@
 #include "search/ordering.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "tablebase/settings.h"
 #include "uci/chess960_option.h"
 #include "uci/tokens.h"
 #include "uci/uci.h"
@@ -31,11 +32,12 @@ uint64_t freshSeed() {
 
 namespace {
 
-enum class OptionType : uint8_t { Spin, Check, Button };
+enum class OptionType : uint8_t { Spin, Check, Button, String };
 
 // A row of the table. apply gets the value read and clamped: the number of
 // a spin, 0 or 1 for a check, 0 for a button; current gives the value in
-// force for the messages.
+// force for the messages. A string option has applyText and its default
+// text instead.
 struct OptionSpec {
     const char* name;
     OptionType type;
@@ -43,6 +45,8 @@ struct OptionSpec {
     void (*apply)(Engine& engine, int32_t value);
     int32_t (*current)(const Engine& engine);
     int32_t (*limit)() = nullptr;  // a maximum known only at run time, instead of max
+    void (*applyText)(const std::string& text) = nullptr;
+    const char* defaultText = nullptr;
 };
 
 int32_t maximum(const OptionSpec& o) { return o.limit ? o.limit() : o.max; }
@@ -121,6 +125,19 @@ constexpr OptionSpec Options[] = {
      [](const Engine& e) { return static_cast<int32_t>(e.options.seed); }},
     {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](Engine& e, int32_t on) { e.options.showWdl = on; },
      [](const Engine& e) { return int32_t{e.options.showWdl}; }},
+#if !defined(__EMSCRIPTEN__)
+    // Endgame tablebases (the browser build has no files to read them from).
+    // Setting the path lists the tables found before the next command is
+    // read, so an "isready" after it is answered once they are known.
+    {"SyzygyPath", OptionType::String, 0, 0, 0, nullptr, noValue, nullptr, tb::setTablePath, "<empty>"},
+    {"SyzygyProbeDepth", OptionType::Spin, tb::DefaultProbeDepth, 1, tb::MaxProbeDepth,
+     [](Engine&, int32_t v) { tb::settings.depth = v; }, [](const Engine&) { return tb::settings.depth; }},
+    {"Syzygy50MoveRule", OptionType::Check, 1, 0, 1,
+     [](Engine&, int32_t on) { tb::settings.fiftyMoveRule = on != 0; },
+     [](const Engine&) { return int32_t{tb::settings.fiftyMoveRule}; }},
+    {"SyzygyProbeLimit", OptionType::Spin, tb::DefaultProbeLimit, 0, tb::DefaultProbeLimit,
+     [](Engine&, int32_t v) { tb::setProbeLimit(v); }, [](const Engine&) { return tb::settings.limit; }},
+#endif
 };
 
 std::string announcement(const OptionSpec& o) {
@@ -131,6 +148,8 @@ std::string announcement(const OptionSpec& o) {
                    " max " + std::to_string(maximum(o));
         case OptionType::Check:
             return line + " type check default " + (o.defaultValue ? "true" : "false");
+        case OptionType::String:
+            return line + " type string default " + o.defaultText;
         case OptionType::Button:
             break;
     }
@@ -138,10 +157,12 @@ std::string announcement(const OptionSpec& o) {
 }
 
 // "setoption name <name...> [value <value...>]": the name may contain
-// spaces. The value is the word after "value".
+// spaces. The value is the word after "value"; for a string option, all
+// the words after it.
 struct OptionLine {
     std::string name;
     std::optional<std::string> value;
+    std::string text;
 };
 
 OptionLine parseOptionLine(const std::vector<std::string>& tokens) {
@@ -150,7 +171,10 @@ OptionLine parseOptionLine(const std::vector<std::string>& tokens) {
     size_t valueIndex = 2;
     while (valueIndex < tokens.size() && tokens[valueIndex] != "value") ++valueIndex;
     option.name = joinTokens(tokens, 2, valueIndex);
-    if (valueIndex + 1 < tokens.size()) option.value = tokens[valueIndex + 1];
+    if (valueIndex + 1 < tokens.size()) {
+        option.value = tokens[valueIndex + 1];
+        option.text = joinTokens(tokens, valueIndex + 1, tokens.size());
+    }
     return option;
 }
 
@@ -174,6 +198,7 @@ std::optional<int32_t> readValue(const Engine& engine, const OptionSpec& o, cons
             sendInfo(std::string(o.name) + " needs true or false, not '" + text + "'; it stays " +
                      (o.current(engine) ? "true" : "false"));
             return std::nullopt;
+        case OptionType::String:
         case OptionType::Spin:
             break;
     }
@@ -218,7 +243,11 @@ void setOption(Engine& engine, const std::vector<std::string>& tokens) {
     }
     for (const OptionSpec& o : Options) {
         if (!caseInsensitiveEqual(line.name, o.name)) continue;
-        if (const auto value = readValue(engine, o, line)) o.apply(engine, *value);
+        if (o.type == OptionType::String) {
+            o.applyText(line.text);
+        } else if (const auto value = readValue(engine, o, line)) {
+            o.apply(engine, *value);
+        }
         return;
     }
     sendInfo("unknown option '" + line.name + "'; nothing changed");

@@ -16,6 +16,7 @@
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "tablebase/settings.h"
 #include "uci/chess960_option.h"
 #include "uci/diagnostics.h"
 #include "uci/input.h"
@@ -357,6 +358,7 @@ void resetEngine(Engine& engine, bool silent) {
     engine.session = SearchSession{};
     engine.session.silent = silent;
     engine.options = EngineOptions{};
+    tb::resetTablebases();
     engine.main.pollInput = nullptr;
     engine.main.pollOwner = nullptr;
     setStartPosition(engine.position);

@@ -66,11 +66,16 @@ TEST(Helpers, SignsAndRelativeRanks) {
     EXPECT_EQ(makeSquare(4, 7), 60);
 }
 
-TEST(Helpers, BackUpMovesMateScoresTowardsZero) {
+TEST(Helpers, BackUpMovesMateAndTableWinScoresTowardsZero) {
     EXPECT_EQ(backUp(-MateScore), MateScore - 1);
     EXPECT_EQ(backUp(MateScore - 3), -(MateScore - 4));
     EXPECT_EQ(backUp(250), -250);
-    EXPECT_EQ(backUp(-MateThreshold), MateThreshold);  // at the threshold: not a mate score
+    // Table wins count plies as mates do, and stay below every mate.
+    EXPECT_EQ(backUp(-TbWinScore), TbWinScore - 1);
+    EXPECT_EQ(backUp(TbWinScore - 5), -(TbWinScore - 6));
+    EXPECT_EQ(backUp(-TbWinThreshold), TbWinThreshold);  // at the threshold: neither
+    EXPECT_LT(TbWinScore, MateScore - MaxPly);
+    EXPECT_FALSE(isMateScore(TbWinScore));
 }
 
 TEST(Bits, LowestSquareAndPopCount) {

@@ -23,6 +23,10 @@ TEST_F(Protocol, IdentifiesItself) {
                               "option name UCI_Elo type spin default 1350 min 1350 max 2020",
                               "option name Random Seed type spin default 0 min 0 max 2147483647",
                               "option name UCI_ShowWDL type check default false",
+                              "option name SyzygyPath type string default <empty>",
+                              "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                              "option name Syzygy50MoveRule type check default true",
+                              "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
                               "uciok"};
     for (const char* line : expected) EXPECT_EQ(nextLine(), line);
     EXPECT_TRUE(linesBeforeReady().empty());
