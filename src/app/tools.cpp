@@ -18,7 +18,8 @@ int runTool(int argc, char** argv) {
     if (name == "perft") return runPerftTool(argc, argv);
     if (name == "eval") return runEvalTool(argc, argv);
     if (name == "bench") return runBenchTool(argc, argv);
-    std::fprintf(stderr, "unknown command '%s' (perft, eval, bench, version)\n", argv[1]);
+    if (name == "tbprobe") return runTablebaseTool(argc, argv);
+    std::fprintf(stderr, "unknown command '%s' (perft, eval, bench, tbprobe, version)\n", argv[1]);
     return 2;
 }
 

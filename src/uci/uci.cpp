@@ -22,6 +22,7 @@
 #include "uci/input.h"
 #include "uci/go_command.h"
 #include "uci/options.h"
+#include "uci/tablebase_tool.h"
 #include "uci/tokens.h"
 
 namespace quendrel {
@@ -324,6 +325,8 @@ bool handleCommand(Engine& engine, const std::string& line) {
         showBoard(engine.position);
     } else if (word == "eval") {
         showEvaluation(engine.position);
+    } else if (word == "tb") {
+        showTablebase(engine.position);
     } else if (word == "quit") {
         return false;
     }

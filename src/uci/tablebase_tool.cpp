@@ -1,0 +1,110 @@
+#include "uci/tablebase_tool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "board/movetext.h"
+#include "core/output.h"
+#include "movegen/legal.h"
+#include "tablebase/probe.h"
+#include "tablebase/ranking.h"
+#include "tablebase/registry.h"
+#include "tablebase/settings.h"
+#include "app/tools.h"
+
+namespace quendrel {
+
+namespace {
+
+const char* wdlName(int32_t wdl) {
+    switch (wdl) {
+        case tb::WdlWin: return "win";
+        case tb::WdlCursedWin: return "win, but a draw by the fifty-move rule";
+        case tb::WdlBlessedLoss: return "loss, but a draw by the fifty-move rule";
+        case tb::WdlLoss: return "loss";
+        default: return "draw";
+    }
+}
+
+// A move's result from its DTZ: beyond 100 plies the fifty-move rule comes
+// first (counted from a fresh clock).
+int32_t wdlOfDtz(int32_t dtz) {
+    if (dtz == 0) return tb::WdlDraw;
+    if (dtz > 0) return dtz > 100 ? tb::WdlCursedWin : tb::WdlWin;
+    return dtz < -100 ? tb::WdlBlessedLoss : tb::WdlLoss;
+}
+
+}  // namespace
+
+void showTablebase(const Position& root) {
+    Position pos = root;
+    if (tb::largestTable() == 0) {
+        sendLine("Tablebase: none loaded (setoption name SyzygyPath value <folders>)");
+        return;
+    }
+    const int32_t men = tb::menCount(pos);
+    if (pos.castleRights != 0 || men > tb::largestTable()) {
+        sendLine("Tablebase: not in the tables (" + std::to_string(men) + " men" +
+                 (pos.castleRights != 0 ? ", castling rights" : "") + "; tables up to " +
+                 std::to_string(tb::largestTable()) + " men)");
+        return;
+    }
+    int32_t wdl;
+    if (!tb::probeWdl(pos, wdl)) {
+        sendLine("Tablebase: a table this position needs is missing or cannot be read");
+        return;
+    }
+    int32_t dtz, dtzWdl;
+    const bool hasDtz = tb::probeDtz(pos, dtz, dtzWdl);
+    sendLine("Tablebase: WDL " + std::to_string(wdl) + " (" + wdlName(wdl) + ")" +
+             (hasDtz ? ", DTZ " + std::to_string(dtz) : ", no DTZ table"));
+
+    Move moves[MaxMoves];
+    const int32_t n = generateLegalMoves(pos, moves);
+    tb::MoveRanks ranks;
+    if (n == 0 || !tb::rankMoves(pos, moves, n, 0, tb::settings.fiftyMoveRule, ranks)) return;
+    int32_t order[MaxMoves];
+    for (int32_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order, order + n, [&](int32_t a, int32_t b) { return ranks.rank[a] > ranks.rank[b]; });
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = order[k];
+        std::string line = "  ";
+        line += moveToText(moves[i]);
+        line += "  ";
+        if (ranks.byDtz) {
+            line += wdlName(wdlOfDtz(ranks.dtz[i]));
+            line += ", DTZ ";
+            line += std::to_string(ranks.dtz[i]);
+        } else {
+            int32_t moveWdl = 0;
+            tb::wdlAfterMove(pos, moves[i], moveWdl);
+            line += wdlName(moveWdl);
+        }
+        sendLine(line);
+    }
+}
+
+// quendrel tbprobe PATH FEN fields...
+int runTablebaseTool(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: quendrel tbprobe SYZYGY-FOLDERS FEN fields...\n");
+        return 2;
+    }
+    std::string fen;
+    for (int i = 3; i < argc; ++i) {
+        if (!fen.empty()) fen += ' ';
+        fen += argv[i];
+    }
+    static Position pos;
+    const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen));
+    if (!loaded.ok) {
+        std::fprintf(stderr, "tbprobe: %s\n", loaded.error.c_str());
+        return 2;
+    }
+    tb::setTablePath(argv[2]);
+    showTablebase(pos);
+    return 0;
+}
+
+}  // namespace quendrel

@@ -1,0 +1,13 @@
+#pragma once
+// "tb": what the endgame tables say about the current position: its WDL
+// result and DTZ, then every legal move's result and DTZ (counted from the
+// position), best first. "quendrel tbprobe PATH FEN" prints the same for a
+// FEN from the command line.
+
+#include "board/position.h"
+
+namespace quendrel {
+
+void showTablebase(const Position& pos);
+
+}  // namespace quendrel
