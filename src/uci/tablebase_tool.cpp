@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <string>
 
 #include "board/movetext.h"
 #include "core/output.h"
 #include "movegen/legal.h"
+#include "tablebase/mapping.h"
 #include "tablebase/probe.h"
 #include "tablebase/ranking.h"
 #include "tablebase/registry.h"
@@ -39,6 +41,10 @@ int32_t wdlOfDtz(int32_t dtz) {
 
 void showTablebase(const Position& root) {
     Position pos = root;
+    if (!tb::filesSupported()) {
+        sendLine("Tablebase: not available in this build");
+        return;
+    }
     if (tb::largestTable() == 0) {
         sendLine("Tablebase: none loaded (setoption name SyzygyPath value <folders>)");
         return;
@@ -85,12 +91,37 @@ void showTablebase(const Position& root) {
     }
 }
 
-// quendrel tbprobe PATH FEN fields...
+// Without a FEN: FEN lines on standard input (anything after a ';' is
+// ignored), each answered "FEN;wdl W;dtz D", the format of a probe file, or
+// "FEN;error ..." when the tables do not hold it.
+int probeLines(const char* folders) {
+    tb::registerTables(folders, [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+    static Position pos;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const std::string fen = line.substr(0, line.find_first_of(";\r"));
+        if (fen.find_first_not_of(" \t") == std::string::npos) continue;
+        int32_t wdl, dtz, dtzWdl;
+        if (!parseFen(pos, fen, needsChess960Rules(fen)).ok) {
+            std::printf("%s;error not a position\n", fen.c_str());
+        } else if (!tb::probeWdl(pos, wdl)) {
+            std::printf("%s;error not in the tables\n", fen.c_str());
+        } else if (!tb::probeDtz(pos, dtz, dtzWdl)) {
+            std::printf("%s;wdl %d;error no DTZ\n", fen.c_str(), wdl);
+        } else {
+            std::printf("%s;wdl %d;dtz %d\n", fen.c_str(), wdl, dtz);
+        }
+    }
+    return 0;
+}
+
+// quendrel tbprobe FOLDERS [FEN fields...]
 int runTablebaseTool(int argc, char** argv) {
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: quendrel tbprobe SYZYGY-FOLDERS FEN fields...\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: quendrel tbprobe SYZYGY-FOLDERS [FEN fields...]\n");
         return 2;
     }
+    if (argc == 3) return probeLines(argv[2]);
     std::string fen;
     for (int i = 3; i < argc; ++i) {
         if (!fen.empty()) fen += ' ';
