@@ -1,10 +1,11 @@
-// "quendrel bench [DEPTH [THREADS [HASH_MB]]]": a fixed set of positions,
-// each searched from empty tables to a fixed depth. With one thread the
-// total node count is the search's signature: it moves only when the search
-// or the evaluation changes. With more threads the helpers race each other
+// "quendrel bench [DEPTH [THREADS [HASH_MB [SYZYGY_PATH]]]]": a fixed set of
+// positions, each searched from empty tables to a fixed depth. With one
+// thread and no tablebases the total node count is the search's signature:
+// it moves only when the search or the evaluation changes. With more threads the helpers race each other
 // through the shared table, so the count differs from run to run; such a
 // run measures speed, not the signature.
 
+#include <algorithm>
 #include <charconv>
 #include <cinttypes>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
+#include "tablebase/settings.h"
 #include "board/movetext.h"
 #include "app/tools.h"
 
@@ -50,11 +52,12 @@ int runBenchTool(int argc, char** argv) {
         {"hash", MinHashMb, MaxHashMb, &hashMb},
     };
     constexpr int32_t FirstArgument = 2;  // after "quendrel bench"
-    if (argc > FirstArgument + static_cast<int32_t>(std::size(arguments))) {
-        std::fprintf(stderr, "bench: usage: quendrel bench [DEPTH [THREADS [HASH_MB]]]\n");
+    constexpr int32_t PathArgument = FirstArgument + static_cast<int32_t>(std::size(arguments));
+    if (argc > PathArgument + 1) {
+        std::fprintf(stderr, "bench: usage: quendrel bench [DEPTH [THREADS [HASH_MB [SYZYGY_PATH]]]]\n");
         return 2;
     }
-    for (int32_t i = FirstArgument; i < argc; ++i) {
+    for (int32_t i = FirstArgument; i < std::min(argc, PathArgument); ++i) {
         const BenchArgument& a = arguments[i - FirstArgument];
         if (!parseArgument(argv[i], a.lo, a.hi, *a.value)) {
             std::fprintf(stderr, "bench: %s must be a whole number from %d to %d\n", a.name, a.lo, a.hi);
@@ -67,6 +70,11 @@ int runBenchTool(int argc, char** argv) {
         std::fprintf(stderr, "bench: a table of %d MB could not be allocated\n", hashMb);
         return 2;
     }
+
+    // With tablebases the endgames are searched with them (a count that is
+    // no signature); the others measure what probing costs where it finds
+    // nothing to probe.
+    if (argc > PathArgument) tb::setTablePath(argv[PathArgument]);
 
     auto ctx = std::make_unique<Worker>();
     if (prepareThreads(threads) < threads) {
@@ -90,6 +98,7 @@ int runBenchTool(int argc, char** argv) {
     std::printf("%" PRIu64 " nodes %" PRIu64 " nps\n", total.nodes, total.nodes * 1000000 / micros);
     prepareThreads(1);
     if (hashMb != previousMb) resizeHash(previousMb);
+    if (argc > PathArgument) tb::resetTablebases();
     return 0;
 }
 

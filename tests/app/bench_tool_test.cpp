@@ -26,10 +26,11 @@ TEST(Bench, BadDepthIsRefused) {
     }
 }
 
-// Threads 1..1024 and Hash 1..8192 MB after the depth; nothing more.
+// Threads 1..1024 and Hash 1..8192 MB after the depth, then a tablebase
+// path; nothing more.
 TEST(Bench, BadThreadsHashOrExtraArgumentsAreRefused) {
     const std::vector<std::vector<std::string>> cases = {
-        {"2", "0"}, {"2", "x"}, {"2", "1025"}, {"2", "1", "0"}, {"2", "1", "9000"}, {"2", "1", "32", "5"},
+        {"2", "0"}, {"2", "x"}, {"2", "1025"}, {"2", "1", "0"}, {"2", "1", "9000"}, {"2", "1", "32", "/tables", "5"},
     };
     for (const auto& args : cases) {
         ::testing::internal::CaptureStderr();

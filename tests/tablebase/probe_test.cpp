@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/makemove.h"
@@ -14,6 +15,7 @@
 #include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tablebase/material.h"
+#include "tablebase/ranking.h"
 #include "tablebase/registry.h"
 #include "tablebase/syzygy_folder.h"
 
@@ -73,6 +75,37 @@ TEST(TablebaseProbe, AgreesWithEveryLineOfTheProbeFile) {
     EXPECT_EQ(failed, 0) << firstFaults.str();
     EXPECT_EQ(wrongWdl, 0) << firstFaults.str();
     EXPECT_EQ(wrongDtz, 0) << firstFaults.str();
+}
+
+// Threads that all probe at once, each table still unopened: every file is
+// loaded once, by whichever thread needs it first, and every thread reads
+// the same values (ThreadSanitizer checks the loading in CI).
+TEST(ThreadedTablebaseProbe, FirstProbesFromManyThreadsAgree) {
+    const std::string folder = testing::syzygyFolder();
+    if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
+    const std::vector<ProbeLine> lines = readProbeFile(folder + "/probes.epd");
+    if (lines.empty()) GTEST_SKIP() << "no probes.epd beside the tables in " << folder;
+    tb::registerTables(folder, ignoreReport);
+    constexpr int32_t ThreadCount = 4;
+    std::vector<int32_t> wrong(ThreadCount, 0);
+    std::vector<std::thread> threads;
+    for (int32_t t = 0; t < ThreadCount; ++t) {
+        threads.emplace_back([&, t] {
+            // Each thread starts at another place in the file.
+            for (size_t k = 0; k < lines.size(); ++k) {
+                const ProbeLine& l = lines[(k + t * lines.size() / ThreadCount) % lines.size()];
+                Position pos;
+                parseFen(pos, l.fen);
+                int32_t wdl = 99, dtz = 99, dtzWdl;
+                if (!tb::probeWdl(pos, wdl) || !tb::probeDtz(pos, dtz, dtzWdl) || wdl != l.wdl || dtz != l.dtz) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    tb::registerTables("", ignoreReport);
+    for (int32_t t = 0; t < ThreadCount; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 // A random legal position with the table's men (no castling, no en
@@ -170,6 +203,62 @@ TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
     }
     tb::registerTables("", ignoreReport);
     EXPECT_GT(checked, 1000);
+}
+
+// The DTZ a table stores for a position against the best of its moves'
+// DTZ, each found two plies further on (the other side to move is not
+// stored and is searched one ply): the same up to the rounding of tables
+// that count in moves. An encoding fault in a DTZ table makes the two
+// disagree.
+TEST(TablebaseProbe, DistancesAgreeWithTheirMovesOverEveryTable) {
+    const std::string folder = testing::syzygyFolder();
+    if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
+    tb::registerTables(folder, ignoreReport);
+    RandomState rng{1226};
+    int32_t checked = 0;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == ".rtbz") names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        tb::Material m;
+        ASSERT_TRUE(tb::parseTableName(name, m)) << name;
+        int32_t faults = 0;
+        for (int32_t i = 0; i < 40; ++i) {
+            Position pos;
+            if (!randomPosition(m, rng, pos)) continue;
+            int32_t dtz, wdl;
+            ASSERT_TRUE(tb::probeDtz(pos, dtz, wdl)) << toFen(pos);
+            if (wdl == 0) {
+                EXPECT_EQ(dtz, 0) << toFen(pos);
+                continue;
+            }
+            Move moves[MaxMoves];
+            const int32_t n = generateLegalMoves(pos, moves);
+            if (n == 0) continue;
+            int32_t best = 0;
+            bool complete = true;
+            for (int32_t k = 0; k < n; ++k) {
+                int32_t d;
+                if (!tb::dtzAfterMove(pos, moves[k], d)) {
+                    complete = false;  // a promotion beyond the tables
+                    continue;
+                }
+                // A win takes its quickest winning move; a loss its longest
+                // (most negative) defence.
+                if (wdl > 0 && d > 0 && (best <= 0 || d < best)) best = d;
+                if (wdl < 0 && d < best) best = d;
+            }
+            if (!complete) continue;
+            ++checked;
+            if (std::abs(best - dtz) > 1 && faults++ < 3) {
+                ADD_FAILURE() << name << ": " << toFen(pos) << " has DTZ " << dtz << ", its moves give " << best;
+            }
+        }
+    }
+    tb::registerTables("", ignoreReport);
+    EXPECT_GT(checked, 500);
 }
 
 }  // namespace
