@@ -95,6 +95,23 @@ TEST_F(TablebaseProtocol, SearchesPlayMovesThatKeepTheValue) {
     }
 }
 
+// Several threads probing at once, from a position outside the tables
+// whose captures lead into them (ThreadSanitizer checks this in CI).
+using ThreadedTablebaseProtocol = TablebaseProtocol;
+
+TEST_F(ThreadedTablebaseProtocol, HelpersProbeTheSameTables) {
+    engine.send("setoption name Threads value 4");
+    linesBeforeReady();
+    std::vector<std::string> seen;
+    const std::string answer =
+        runSearch("position fen 8/8/4k3/8/3n4/4P3/1r6/KR5N w - - 0 1", "go depth 9", seen, 4 * AnswerMs);
+    ASSERT_NE(answer, "") << "no bestmove";
+    EXPECT_TRUE(legalAfter("8/8/4k3/8/3n4/4P3/1r6/KR5N w - - 0 1", {}, field(answer, "bestmove"))) << answer;
+    const std::vector<std::string> lines = iterationLines(seen);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GT(std::stoll(field(lines.back(), "tbhits")), 0) << lines.back();
+}
+
 TEST_F(TablebaseProtocol, NoTablesMeansNoTbhits) {
     engine.send("setoption name SyzygyPath value <empty>");
     linesBeforeReady();
