@@ -101,6 +101,10 @@ TEST(TablebaseSelfPlay, WonEndingsAreMatedAndDrawnOnesHeld) {
     for (const Start& s : Starts) {
         const Game g = playOut(engine, s.fen);
         ASSERT_NE(g.ending, Ending::Fault) << describe(s.fen, g);
+        // The length of each game, in the test's XML report.
+        const char* endings[] = {"mate", "fifty moves", "repetition", "stalemate", "cap", "fault"};
+        ::testing::Test::RecordProperty(s.fen, std::string(endings[static_cast<int32_t>(g.ending)]) + " after " +
+                                                   std::to_string(g.moves.size()) + " plies");
         if (s.winner >= 0) {
             EXPECT_EQ(g.ending, Ending::Mate) << describe(s.fen, g);
             EXPECT_EQ(g.mated, s.winner ^ 1) << describe(s.fen, g);
