@@ -54,7 +54,6 @@ struct Stream {
     const uint8_t* sparse = nullptr;
     const uint8_t* blockLengths = nullptr;
     const uint8_t* blocks = nullptr;
-    const uint8_t* fileEnd = nullptr;
 
     // DTZ maps: where each result's list starts (in entries from the map's
     // start) and how long it is. Results: win, loss, cursed win, blessed loss.

@@ -16,6 +16,16 @@ namespace {
 // which does not care about such positions, must not be asked.
 enum class Outcome : uint8_t { Failed, Stored, ByZeroingMove };
 
+// WDL tables store the values loss..win as 0..4.
+constexpr int32_t StoredWdlOffset = 2;
+
+// The results the fifty-move rule changes count their DTZ beyond its 100
+// plies, so that they sort after every result it leaves alone.
+constexpr int32_t FiftyMovePlies = 100;
+
+// More plies than any DTZ: no move found yet.
+constexpr int32_t NoDistance = 0xFFFF;
+
 bool isCapture(const Position& pos, Move m) {
     return moveKind(m) == EnPassant || (moveKind(m) != Castling && pos.board[moveTo(m)] != NoPiece);
 }
@@ -43,10 +53,10 @@ bool storedWdl(const Position& pos, int32_t& wdl) {
     uint64_t index;
     int32_t value;
     if (!locate(*t, pos, orientationOf(*e, s, pos.sideToMove), stream, index) || !decodeValue(*stream, index, value) ||
-        value > 4) {
+        value > WdlWin + StoredWdlOffset) {
         return false;
     }
-    wdl = value - 2;
+    wdl = value - StoredWdlOffset;
     return true;
 }
 
@@ -160,7 +170,7 @@ bool dtzOf(Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
     int32_t stored;
     if (!storedDtz(pos, wdl, stored, otherSide)) return false;
     if (!otherSide) {
-        dtz = (stored + (wdl == WdlCursedWin || wdl == WdlBlessedLoss ? 100 : 0)) * sign(wdl);
+        dtz = (stored + (wdl == WdlCursedWin || wdl == WdlBlessedLoss ? FiftyMovePlies : 0)) * sign(wdl);
         return true;
     }
     // The table holds the other side to move: one ply of search, the best
@@ -169,7 +179,7 @@ bool dtzOf(Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
     if (depth > 0) return false;
     Move moves[MaxMoves];
     const int32_t n = generateLegalMoves(pos, moves);
-    int32_t best = 0xFFFF;
+    int32_t best = NoDistance;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = moves[i];
         const bool zeroing = isZeroing(pos, m);
@@ -193,7 +203,7 @@ bool dtzOf(Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
         if (!zeroing) v += sign(v);
         if (v < best && sign(v) == sign(wdl)) best = v;
     }
-    dtz = best == 0xFFFF ? -1 : best;
+    dtz = best == NoDistance ? -1 : best;
     return true;
 }
 
@@ -204,8 +214,8 @@ int32_t menCount(const Position& pos) { return popCount(occupancy(pos)); }
 int32_t zeroingDtz(int32_t wdl) {
     switch (wdl) {
         case WdlWin: return 1;
-        case WdlCursedWin: return 101;
-        case WdlBlessedLoss: return -101;
+        case WdlCursedWin: return FiftyMovePlies + 1;
+        case WdlBlessedLoss: return -FiftyMovePlies - 1;
         case WdlLoss: return -1;
         default: return 0;
     }

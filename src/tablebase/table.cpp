@@ -176,7 +176,6 @@ bool parseTable(const uint8_t* data, uint64_t size, TableKind kind, const Materi
             p = data + aligned;
             if (static_cast<uint64_t>(end - p) < blockBytes(s)) return truncated();
             s.blocks = p;
-            s.fileEnd = end;
             p += blockBytes(s);
         }
     }

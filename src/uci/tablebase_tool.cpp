@@ -29,12 +29,14 @@ const char* wdlName(int32_t wdl) {
     }
 }
 
+constexpr int32_t FiftyMovePlies = 100;
+
 // A move's result from its DTZ: beyond 100 plies the fifty-move rule comes
 // first (counted from a fresh clock).
 int32_t wdlOfDtz(int32_t dtz) {
     if (dtz == 0) return tb::WdlDraw;
-    if (dtz > 0) return dtz > 100 ? tb::WdlCursedWin : tb::WdlWin;
-    return dtz < -100 ? tb::WdlBlessedLoss : tb::WdlLoss;
+    if (dtz > 0) return dtz > FiftyMovePlies ? tb::WdlCursedWin : tb::WdlWin;
+    return dtz < -FiftyMovePlies ? tb::WdlBlessedLoss : tb::WdlLoss;
 }
 
 }  // namespace
