@@ -9,7 +9,8 @@
 // capture or pawn move on the best line, with the sign of the result (a
 // loss counts negative); 0 for draws. Values 101 and above (in size) belong
 // to the results the fifty-move rule changes. Tables written in moves give
-// DTZ rounded up to even plies, as every Syzygy prober reports it.
+// an odd number of plies for that many moves, which may be one ply off, as
+// every Syzygy prober reports it.
 
 #include <cstdint>
 
