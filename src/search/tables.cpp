@@ -18,9 +18,6 @@ std::atomic<uint64_t> hits{0};
 // any search, so that later visits take it from the hash table.
 constexpr int32_t TableResultDepth = 250;
 
-// Plies since the last capture or pawn move.
-int32_t fiftyMoveClock(const Position&) { return 0; }
-
 // The root's score from the best rank: a certain win or loss as a table
 // win less the plies to the zeroing move, the results the fifty-move rule
 // changes as nearly draws.
@@ -40,7 +37,7 @@ bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, 
     Position& pos = ctx.position;
     const tb::ProbeSettings& s = tb::settings;
     const int32_t men = tb::menCount(pos);
-    if (men > s.men || pos.castleRights != 0 || fiftyMoveClock(pos) != 0) return false;
+    if (men > s.men || pos.castleRights != 0 || pos.halfmoveClock != 0) return false;
     if (men == s.men && depth < s.depth * OnePly) return false;
     int32_t wdl;
     if (!tb::probeWdl(pos, wdl)) return false;
@@ -72,7 +69,7 @@ int32_t rankRootMovesByTables(Worker& ctx, ScoredMove* list, int32_t n) {
     Move moves[MaxMoves];
     for (int32_t i = 0; i < n; ++i) moves[i] = list[i].move;
     tb::MoveRanks ranks;
-    if (!tb::rankMoves(pos, moves, n, fiftyMoveClock(pos), tb::settings.fiftyMoveRule, ranks)) return n;
+    if (!tb::rankMoves(pos, moves, n, pos.halfmoveClock, tb::settings.fiftyMoveRule, ranks)) return n;
     const int32_t* rank = ranks.rank;
     const int32_t* dtz = ranks.dtz;
     hits.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);

@@ -71,7 +71,7 @@ void showTablebase(const Position& root) {
     Move moves[MaxMoves];
     const int32_t n = generateLegalMoves(pos, moves);
     tb::MoveRanks ranks;
-    if (n == 0 || !tb::rankMoves(pos, moves, n, 0, tb::settings.fiftyMoveRule, ranks)) return;
+    if (n == 0 || !tb::rankMoves(pos, moves, n, pos.halfmoveClock, tb::settings.fiftyMoveRule, ranks)) return;
     int32_t order[MaxMoves];
     for (int32_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order, order + n, [&](int32_t a, int32_t b) { return ranks.rank[a] > ranks.rank[b]; });
