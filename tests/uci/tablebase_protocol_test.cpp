@@ -95,6 +95,29 @@ TEST_F(TablebaseProtocol, SearchesPlayMovesThatKeepTheValue) {
     }
 }
 
+// KRvK with 29 plies to mate: a certain win on a fresh fifty-move count,
+// one the rule spoils with 80 plies on it, unless the rule is off.
+TEST_F(TablebaseProtocol, TheFiftyMoveCountDecidesWhatAWinIsWorth) {
+    struct Case {
+        const char* clock;
+        const char* rule;
+        bool certain;
+    };
+    for (const Case& c : {Case{"0", "true", true}, Case{"80", "true", false}, Case{"80", "false", true}}) {
+        engine.send(std::string("setoption name Syzygy50MoveRule value ") + c.rule);
+        std::vector<std::string> seen;
+        runSearch(std::string("position fen 8/8/8/3k4/8/8/8/KR6 w - - ") + c.clock + " 40", "go depth 3", seen);
+        const std::vector<std::string> lines = iterationLines(seen);
+        ASSERT_FALSE(lines.empty());
+        const std::string score = field(lines.back(), "cp");
+        if (c.certain) {
+            EXPECT_GT(std::stoi(score), 20000) << c.clock << " " << c.rule << ": " << lines.back();
+        } else {
+            EXPECT_EQ(score, "1") << c.clock << " " << c.rule << ": " << lines.back();
+        }
+    }
+}
+
 // Several threads probing at once, from a position outside the tables
 // whose captures lead into them (ThreadSanitizer checks this in CI).
 using ThreadedTablebaseProtocol = TablebaseProtocol;
