@@ -96,7 +96,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
     }
 
     // Step 3b. The endgame tables.
-    if (int32_t v; tablesLoaded() && probeTablesAtNode(ctx, depth, alpha, beta, pvNode, v)) return v;
+    if (int32_t v; tablesDecideNode(ctx, depth, alpha, beta, pvNode, v)) return v;
 
     // Step 4. Razoring.
     if (!inCheck && !pvNode) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "core/bits.h"
 #include "movegen/generators.h"
 #include "search/context.h"
 #include "tablebase/settings.h"
@@ -26,6 +27,17 @@ uint64_t tableHits();
 // At a node of the main search below the root. True when the tables decide
 // the node: score is then what it returns (and it is in the hash table).
 bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode, int32_t& score);
+
+// The same, where most nodes are turned away at once: without tables,
+// where the fifty-move count is running (the position did not just arise
+// from a capture or pawn move) and where there are too many men, nothing
+// is called.
+inline bool tablesDecideNode(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode,
+                             int32_t& score) {
+    const Position& pos = ctx.position;
+    return tablesLoaded() && pos.halfmoveClock == 0 && popCount(occupancy(pos)) <= tb::settings.men &&
+           probeTablesAtNode(ctx, depth, alpha, beta, pvNode, score);
+}
 
 // At the root, with the n legal root moves in the list: when the tables
 // hold the position, keeps (in order) the moves with the best result and
