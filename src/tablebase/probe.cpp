@@ -145,7 +145,11 @@ int32_t resolveWdl(Position& pos, bool zeroingMoves, Outcome& outcome) {
     return stored;
 }
 
-bool probeable(const Position& pos) { return pos.castleRights == 0 && menCount(pos) <= largestTable(); }
+// A position the tables can hold: no castling rights, few enough men, and
+// legal (a side to move that could take the king has no table entry).
+bool probeable(const Position& pos) {
+    return pos.castleRights == 0 && menCount(pos) <= largestTable() && !canCaptureKing(pos);
+}
 
 constexpr int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
 

@@ -97,7 +97,7 @@ TEST_F(DamagedTable, WrongMagicOrWrongMenIsReported) {
 TEST_F(DamagedTable, RandomDamageNeverReadsOutsideTheFile) {
     const std::vector<char> whole = copyTable("KPvKP.rtbw");
     RandomState rng{7};
-    const char* fens[] = {"8/8/8/3k4/8/4P3/1p6/K7 w - - 0 1", "8/2P5/8/3k4/8/8/1p6/K7 b - - 0 1",
+    const char* fens[] = {"8/8/8/3k4/8/4P3/1p6/K7 w - - 0 1", "8/2P5/8/3k4/8/8/1p6/7K b - - 0 1",
                           "8/8/1k6/8/3P4/8/5p2/K7 w - - 0 1", "1k6/8/6p1/8/6P1/8/8/4K3 w - - 0 1"};
     for (int32_t round = 0; round < 200; ++round) {
         std::vector<char> bytes = whole;

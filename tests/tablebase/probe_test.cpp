@@ -43,6 +43,23 @@ std::vector<ProbeLine> readProbeFile(const std::string& path) {
     return lines;
 }
 
+// A position whose side to move could take the king is no position of the
+// tables: it is refused, never searched.
+TEST(TablebaseProbe, RefusesPositionsThatCannotArise) {
+    const std::string folder = testing::syzygyFolder();
+    if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
+    tb::registerTables(folder, ignoreReport);
+    for (const char* fen : {"8/8/8/3k4/8/8/1p6/K7 b - - 0 1", "8/8/8/8/8/8/8/KR5k w - - 0 1",
+                            "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "8/8/8/3k4/8/8/8/KQQQQQ2 w - - 0 1"}) {
+        Position pos;
+        ASSERT_TRUE(parseFen(pos, fen).ok) << fen;
+        int32_t wdl, dtz;
+        EXPECT_FALSE(tb::probeWdl(pos, wdl)) << fen;
+        EXPECT_FALSE(tb::probeDtz(pos, dtz, wdl)) << fen;
+    }
+    tb::registerTables("", ignoreReport);
+}
+
 TEST(TablebaseProbe, AgreesWithEveryLineOfTheProbeFile) {
     const std::string folder = testing::syzygyFolder();
     if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
