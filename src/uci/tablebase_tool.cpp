@@ -1,8 +1,6 @@
 #include "uci/tablebase_tool.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "board/movetext.h"
@@ -13,7 +11,6 @@
 #include "tablebase/ranking.h"
 #include "tablebase/registry.h"
 #include "tablebase/settings.h"
-#include "app/tools.h"
 
 namespace quendrel {
 
@@ -91,53 +88,6 @@ void showTablebase(const Position& root) {
         }
         sendLine(line);
     }
-}
-
-// Without a FEN: FEN lines on standard input (anything after a ';' is
-// ignored), each answered "FEN;wdl W;dtz D", the format of a probe file, or
-// "FEN;error ..." when the tables do not hold it.
-int probeLines(const char* folders) {
-    tb::registerTables(folders, [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-    static Position pos;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        const std::string fen = line.substr(0, line.find_first_of(";\r"));
-        if (fen.find_first_not_of(" \t") == std::string::npos) continue;
-        int32_t wdl, dtz, dtzWdl;
-        if (!parseFen(pos, fen, needsChess960Rules(fen)).ok) {
-            std::printf("%s;error not a position\n", fen.c_str());
-        } else if (!tb::probeWdl(pos, wdl)) {
-            std::printf("%s;error not in the tables\n", fen.c_str());
-        } else if (!tb::probeDtz(pos, dtz, dtzWdl)) {
-            std::printf("%s;wdl %d;error no DTZ\n", fen.c_str(), wdl);
-        } else {
-            std::printf("%s;wdl %d;dtz %d\n", fen.c_str(), wdl, dtz);
-        }
-    }
-    return 0;
-}
-
-// quendrel tbprobe FOLDERS [FEN fields...]
-int runTablebaseTool(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: quendrel tbprobe SYZYGY-FOLDERS [FEN fields...]\n");
-        return 2;
-    }
-    if (argc == 3) return probeLines(argv[2]);
-    std::string fen;
-    for (int i = 3; i < argc; ++i) {
-        if (!fen.empty()) fen += ' ';
-        fen += argv[i];
-    }
-    static Position pos;
-    const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen));
-    if (!loaded.ok) {
-        std::fprintf(stderr, "tbprobe: %s\n", loaded.error.c_str());
-        return 2;
-    }
-    tb::setTablePath(argv[2]);
-    showTablebase(pos);
-    return 0;
 }
 
 }  // namespace quendrel
