@@ -32,7 +32,7 @@ bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, 
 // where the fifty-move count is running (the position did not just arise
 // from a capture or pawn move) and where there are too many men, nothing
 // is called.
-inline bool tablesDecideNode(EngineContext& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode,
+inline bool tablesDecideNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode,
                              int32_t& score) {
     const Position& pos = ctx.position;
     return tablesLoaded() && pos.halfmoveClock == 0 && popCount(occupancy(pos)) <= tb::settings.men &&
