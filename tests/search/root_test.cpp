@@ -111,8 +111,12 @@ TEST_F(RootSearch, FiftyMoveRule) {
             EXPECT_EQ(score, c.score) << c.fen;
         }
         for (const std::string& line : out.infoLines) {
+            // Only lines with a variation: a slow build also writes
+            // "currmove" and progress lines.
+            const size_t pv = line.find(" pv ");
+            if (pv == std::string::npos) continue;
             Position pos = ctx->position;
-            std::istringstream words(line.substr(line.find(" pv ") + 4));
+            std::istringstream words(line.substr(pv + 4));
             bool over = false;
             for (std::string text; words >> text;) {
                 EXPECT_FALSE(over) << c.fen << ": the line plays on after a fifty-move draw: " << line;
