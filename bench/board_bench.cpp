@@ -6,12 +6,12 @@
 
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/geometry.h"
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/zobrist.h"
 #include "eval/psqt.h"
-#include "movegen/attacks.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/movetext.h"
 #include "board/position.h"
-#include "movegen/attacks.h"
 #include "movegen/generators.h"
 #include "movegen/legal.h"
-#include "board/movetext.h"
 
 namespace quendrel::fuzz {
 

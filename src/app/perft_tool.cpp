@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/tools.h"
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 #include "uci/diagnostics.h"
 
 namespace quendrel {

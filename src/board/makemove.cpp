@@ -6,10 +6,10 @@
 #include <string>
 #endif
 
+#include "board/attacks.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
 #include "eval/psqt.h"
-#include "movegen/attacks.h"
 
 namespace quendrel {
 

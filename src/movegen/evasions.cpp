@@ -1,7 +1,7 @@
 #include "movegen/evasions.h"
 
+#include "board/attacks.h"
 #include "core/bits.h"
-#include "movegen/attacks.h"
 
 namespace quendrel {
 

@@ -1,7 +1,7 @@
 #include "movegen/legal.h"
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
 
 namespace quendrel {
 

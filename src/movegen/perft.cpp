@@ -1,8 +1,8 @@
 #include "movegen/perft.h"
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "core/bits.h"
-#include "movegen/attacks.h"
 #include "movegen/generators.h"
 
 namespace quendrel {

@@ -1,7 +1,7 @@
 #include "search/draws.h"
 
+#include "board/attacks.h"
 #include "eval/evaluate.h"
-#include "movegen/attacks.h"
 
 namespace quendrel {
 

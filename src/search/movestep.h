@@ -3,9 +3,9 @@
 // into the next ply entry (the evaluation also says whether the move left the
 // mover's king attacked), search the child, step back and take it back.
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/pawns.h"
-#include "movegen/attacks.h"
 #include "search/context.h"
 #include "search/tt.h"
 

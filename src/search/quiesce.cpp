@@ -1,6 +1,6 @@
 #include "search/quiesce.h"
 
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 #include "movegen/checks.h"
 #include "movegen/evasions.h"
 #include "search/checkpoint.h"

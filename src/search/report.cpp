@@ -4,17 +4,17 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
+#include "board/movetext.h"
 #include "core/clock.h"
 #include "core/output.h"
-#include "movegen/attacks.h"
 #include "movegen/generators.h"
 #include "search/draws.h"
 #include "search/tables.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "search/wdl.h"
-#include "board/movetext.h"
 
 namespace quendrel {
 

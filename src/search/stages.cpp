@@ -1,6 +1,6 @@
 #include "search/stages.h"
 
-#include "movegen/attacks.h"
+#include "board/attacks.h"
 #include "search/movestep.h"
 #include "search/ordering.h"
 #include "search/search.h"

@@ -1,8 +1,8 @@
 #include "tablebase/probe.h"
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "core/bits.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tablebase/bytes.h"
 #include "tablebase/registry.h"

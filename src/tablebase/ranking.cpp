@@ -1,7 +1,7 @@
 #include "tablebase/ranking.h"
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tablebase/probe.h"
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movetext.h"
 #include "core/bits.h"
 #include "core/output.h"
 #include "eval/evaluate.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen/perft.h"
 

@@ -5,12 +5,12 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "board/movetext.h"
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/platform.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/report.h"
 #include "search/root.h"

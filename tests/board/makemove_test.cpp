@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/board_test_helpers.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "movegen/attacks.h"
 #include "test_positions.h"
 
 namespace quendrel {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/evaluate.h"
 #include "eval/pieces.h"
 #include "eval_support.h"
-#include "movegen/attacks.h"
 #include "movegen/checks.h"
 #include "movegen/generators.h"
 #include "movegen/legal.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "lib/referee.h"
 #include "lib/uci_process.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tablebase/syzygy_folder.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
 #include "movegen_helpers.h"
 #include "test_positions.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "movegen_helpers.h"
 #include "test_positions.h"

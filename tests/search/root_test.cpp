@@ -5,12 +5,12 @@
 #include <climits>
 #include <sstream>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
+#include "board/movetext.h"
 #include "movegen/legal.h"
 #include "search/tt.h"
 #include "search_test_util.h"
-#include "board/movetext.h"
 #include "test_positions.h"
 
 namespace quendrel {

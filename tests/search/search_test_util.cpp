@@ -2,8 +2,8 @@
 
 #include <sstream>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "search/root.h"
 #include "search/tt.h"

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
 #include "core/random.h"
-#include "movegen/attacks.h"
 #include "movegen/legal.h"
 #include "tablebase/material.h"
 #include "tablebase/ranking.h"

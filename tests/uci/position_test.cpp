@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/makemove.h"
-#include "command_fixture.h"
-#include "search/aged_store.h"
-#include "movegen/attacks.h"
-#include "movegen/legal.h"
 #include "board/movetext.h"
+#include "command_fixture.h"
+#include "movegen/legal.h"
+#include "search/aged_store.h"
 
 namespace quendrel {
 namespace {

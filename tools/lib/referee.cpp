@@ -5,11 +5,11 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "board/makemove.h"
-#include "movegen/attacks.h"
-#include "movegen/legal.h"
 #include "app/engine.h"
+#include "board/attacks.h"
+#include "board/makemove.h"
 #include "board/movetext.h"
+#include "movegen/legal.h"
 
 namespace quendrel::tooling {
 
