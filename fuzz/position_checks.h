@@ -13,10 +13,10 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "board/position.h"
 #include "movegen/generators.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 
 namespace quendrel::fuzz {
 

@@ -13,13 +13,13 @@
 #include <memory>
 #include <string_view>
 
+#include "app/tools.h"
+#include "movegen/movetext.h"
 #include "search/bench.h"
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tablebase/settings.h"
-#include "board/movetext.h"
-#include "app/tools.h"
 
 namespace quendrel {
 

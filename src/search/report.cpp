@@ -6,10 +6,10 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "core/clock.h"
 #include "core/output.h"
 #include "movegen/generators.h"
+#include "movegen/movetext.h"
 #include "search/draws.h"
 #include "search/tables.h"
 #include "search/threads.h"

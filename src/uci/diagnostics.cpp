@@ -9,11 +9,11 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "core/bits.h"
 #include "core/output.h"
 #include "eval/evaluate.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 #include "movegen/perft.h"
 
 namespace quendrel {

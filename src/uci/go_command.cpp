@@ -5,9 +5,9 @@
 #include <iterator>
 #include <string_view>
 
-#include "board/movetext.h"
 #include "core/output.h"
 #include "core/random.h"
+#include "movegen/movetext.h"
 #include "search/strength.h"
 #include "uci/tokens.h"
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "board/movetext.h"
 #include "core/output.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 #include "tablebase/mapping.h"
 #include "tablebase/probe.h"
 #include "tablebase/ranking.h"

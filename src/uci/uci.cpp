@@ -7,11 +7,11 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/platform.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 #include "search/report.h"
 #include "search/root.h"
 #include "search/threads.h"

@@ -11,7 +11,7 @@
 #include "board/board_test_helpers.h"
 #include "board/position.h"
 #include "movegen/generators.h"
-#include "board/movetext.h"
+#include "movegen/movetext.h"
 
 namespace quendrel::testing {
 

@@ -8,11 +8,11 @@
 
 #include "board/makemove.h"
 #include "core/clock.h"
+#include "movegen/movetext.h"
+#include "search/aged_store.h"
 #include "search/tt.h"
 #include "search/wdl.h"
-#include "search/aged_store.h"
 #include "search_test_util.h"
-#include "board/movetext.h"
 
 namespace quendrel {
 namespace {

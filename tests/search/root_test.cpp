@@ -7,8 +7,8 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 #include "search/tt.h"
 #include "search_test_util.h"
 #include "test_positions.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/movetext.h"
 #include "command_fixture.h"
+#include "movegen/movetext.h"
 
 namespace quendrel {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "command_fixture.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 #include "search/aged_store.h"
 
 namespace quendrel {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "lib/referee.h"
 #include "lib/uci_process.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 #include "test_positions.h"
 #include "uci/tokens.h"
 

@@ -8,8 +8,8 @@
 #include "app/engine.h"
 #include "board/attacks.h"
 #include "board/makemove.h"
-#include "board/movetext.h"
 #include "movegen/legal.h"
+#include "movegen/movetext.h"
 
 namespace quendrel::tooling {
 

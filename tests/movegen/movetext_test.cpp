@@ -1,7 +1,7 @@
 // Coordinate move text both ways: what the engine writes, what it accepts,
 // and the texts it refuses because they name no legal move.
 
-#include "board/movetext.h"
+#include "movegen/movetext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "board/movetext.h"
+#include "movegen/movetext.h"
 
 #include "movegen/legal.h"
 
