@@ -11,7 +11,6 @@
 #include "board/makemove.h"
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "eval/psqt.h"
 
 namespace {
 

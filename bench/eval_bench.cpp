@@ -11,7 +11,6 @@
 #include "board/zobrist.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
-#include "eval/psqt.h"
 
 namespace {
 

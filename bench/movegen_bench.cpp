@@ -8,7 +8,6 @@
 #include "board/geometry.h"
 #include "board/position.h"
 #include "board/zobrist.h"
-#include "eval/psqt.h"
 #include "movegen/checks.h"
 #include "movegen/evasions.h"
 #include "movegen/generators.h"

@@ -3,9 +3,10 @@
 #include <csignal>
 
 #include "board/geometry.h"
+#include "board/psqt.h"
 #include "board/zobrist.h"
 #include "core/clock.h"
-#include "eval/psqt.h"
+#include "eval/pawns.h"
 #include "search/tt.h"
 #include "uci/uci.h"
 
@@ -15,6 +16,7 @@ void initTables() {
     initClock();
     initSlidingTables();
     initSquareTables();
+    initPieceSquareTables();
     initEvalTables();
     initHashKeys();
 }

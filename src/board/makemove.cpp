@@ -7,9 +7,9 @@
 #endif
 
 #include "board/attacks.h"
+#include "board/psqt.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "eval/psqt.h"
 
 namespace quendrel {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "board/psqt.h"
 #include "board/zobrist.h"
 #include "core/bits.h"
-#include "eval/psqt.h"
 
 namespace quendrel {
 

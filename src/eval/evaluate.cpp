@@ -7,7 +7,6 @@
 #include "core/bits.h"
 #include "eval/pawns.h"
 #include "eval/pieces.h"
-#include "eval/psqt.h"
 
 namespace quendrel {
 

@@ -4,9 +4,13 @@
 #include <limits>
 
 #include "core/bits.h"
-#include "eval/psqt.h"
 
 namespace quendrel {
+
+Bitboard passedSpan[2][64];
+Bitboard frontFile[2][64];
+Bitboard adjacentFiles[64];
+Bitboard fileExceptSquare[64];
 
 // The filled marker lives in what would otherwise be padding: a slot stays
 // 24 bytes and the table 768 KB.
@@ -176,5 +180,24 @@ const PawnEntry& probePawns(PawnTable& table, const Position& pos) {
 }
 
 void clearPawnTable(PawnTable& table) { std::fill(table.slots, table.slots + PawnTableSlots, PawnEntry{}); }
+
+void initEvalTables() {
+    for (Square s = 0; s < 64; ++s) {
+        const int32_t f = fileOf(s);
+        const int32_t rank = rankOf(s);
+        const Bitboard neighbours = (f > 0 ? fileMask[f - 1] : 0) | (f < 7 ? fileMask[f + 1] : 0);
+        Bitboard aheadWhite = 0;
+        for (int32_t r = rank + 1; r < 8; ++r) aheadWhite |= rankMask[r];
+        Bitboard aheadBlack = 0;
+        for (int32_t r = rank - 1; r >= 0; --r) aheadBlack |= rankMask[r];
+
+        adjacentFiles[s] = neighbours;
+        fileExceptSquare[s] = fileMask[f] & ~squareMasks[s].bit;
+        frontFile[White][s] = fileMask[f] & aheadWhite;
+        frontFile[Black][s] = fileMask[f] & aheadBlack;
+        passedSpan[White][s] = (fileMask[f] | neighbours) & aheadWhite;
+        passedSpan[Black][s] = (fileMask[f] | neighbours) & aheadBlack;
+    }
+}
 
 }  // namespace quendrel

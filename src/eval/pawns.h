@@ -44,4 +44,13 @@ PawnEntry computePawnEntry(const Position& pos);
 // Back to the never-written state of program start.
 void clearPawnTable(PawnTable& table);
 
+// The per-square masks of the pawn terms.
+extern Bitboard passedSpan[2][64];     // own and adjacent files, strictly ahead
+extern Bitboard frontFile[2][64];      // own file, strictly ahead
+extern Bitboard adjacentFiles[64];     // the neighbouring files, all ranks
+extern Bitboard fileExceptSquare[64];  // own file without the square
+
+// Fills the masks above; needs the geometry tables.
+void initEvalTables();
+
 }  // namespace quendrel

@@ -62,7 +62,7 @@ inline std::string mirrorFen(const std::string& fen) {
             if (swapCase(have) == want) castling += want;
         }
     }
-    if (castling.empty()) castling = "-";
+    if (castling.empty()) castling.push_back('-');
     std::string ep = f[3];
     if (ep != "-") ep[1] = static_cast<char>('1' + ('8' - ep[1]));
     std::string out = board + " " + side + " " + castling + " " + ep;

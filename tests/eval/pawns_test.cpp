@@ -201,5 +201,30 @@ TEST(PawnCache, PawnlessAnswerIndependentOfHistory) {
     EXPECT_EQ(otherAgain.staticEval, otherEntry.staticEval);
 }
 
+TEST(PawnMasks, Examples) {
+    constexpr Square E4 = 28, E2 = 12, E8 = 60, E1 = 4, H7 = 55, A5 = 32, H3 = 23;
+    constexpr Bitboard DEF = fileMask[3] | fileMask[4] | fileMask[5];
+    const struct {
+        const char* name;
+        Bitboard actual;
+        Bitboard expected;
+    } cases[] = {
+        {"passed span white e4", passedSpan[White][E4],
+         DEF & (rankMask[4] | rankMask[5] | rankMask[6] | rankMask[7])},
+        {"passed span black e4", passedSpan[Black][E4], DEF & (rankMask[0] | rankMask[1] | rankMask[2])},
+        {"passed span white h7", passedSpan[White][H7], (1ULL << 62) | (1ULL << 63)},
+        {"passed span white e8", passedSpan[White][E8], 0},
+        {"passed span black e1", passedSpan[Black][E1], 0},
+        {"front file white e2", frontFile[White][E2], fileMask[4] & ~(rankMask[0] | rankMask[1])},
+        {"front file black e2", frontFile[Black][E2], 1ULL << E1},
+        {"front file black e1", frontFile[Black][E1], 0},
+        {"adjacent files a5", adjacentFiles[A5], fileMask[1]},
+        {"adjacent files h3", adjacentFiles[H3], fileMask[6]},
+        {"adjacent files e4", adjacentFiles[E4], fileMask[3] | fileMask[5]},
+        {"file except e4", fileExceptSquare[E4], fileMask[4] & ~(1ULL << E4)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.actual, c.expected) << c.name;
+}
+
 }  // namespace
 }  // namespace quendrel

@@ -1,4 +1,4 @@
-#include "eval/psqt.h"
+#include "board/psqt.h"
 
 #include "board/geometry.h"
 
@@ -6,11 +6,6 @@ namespace quendrel {
 
 int32_t pieceSquareOpening[16][64];
 int32_t pieceSquareEndgame[16][64];
-
-Bitboard passedSpan[2][64];
-Bitboard frontFile[2][64];
-Bitboard adjacentFiles[64];
-Bitboard fileExceptSquare[64];
 
 namespace {
 
@@ -89,6 +84,8 @@ SquareValue baseValue(PieceType t, int32_t f, int32_t r) {
     }
 }
 
+}  // namespace
+
 void initPieceSquareTables() {
     for (PieceCode c = 0; c < 16; ++c) {
         const PieceType t = typeOf(c);
@@ -114,32 +111,6 @@ void initPieceSquareTables() {
             }
         }
     }
-}
-
-void initPawnMasks() {
-    for (Square s = 0; s < 64; ++s) {
-        const int32_t f = fileOf(s);
-        const int32_t rank = rankOf(s);
-        const Bitboard neighbours = (f > 0 ? fileMask[f - 1] : 0) | (f < 7 ? fileMask[f + 1] : 0);
-        Bitboard aheadWhite = 0;
-        for (int32_t r = rank + 1; r < 8; ++r) aheadWhite |= rankMask[r];
-        Bitboard aheadBlack = 0;
-        for (int32_t r = rank - 1; r >= 0; --r) aheadBlack |= rankMask[r];
-
-        adjacentFiles[s] = neighbours;
-        fileExceptSquare[s] = fileMask[f] & ~squareMasks[s].bit;
-        frontFile[White][s] = fileMask[f] & aheadWhite;
-        frontFile[Black][s] = fileMask[f] & aheadBlack;
-        passedSpan[White][s] = (fileMask[f] | neighbours) & aheadWhite;
-        passedSpan[Black][s] = (fileMask[f] | neighbours) & aheadBlack;
-    }
-}
-
-}  // namespace
-
-void initEvalTables() {
-    initPieceSquareTables();
-    initPawnMasks();
 }
 
 }  // namespace quendrel
