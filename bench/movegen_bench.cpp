@@ -32,8 +32,8 @@ void BM_CapturesAndQuiets(benchmark::State& state) {
     Position& pos = loaded(Kiwipete);
     ScoredMove list[MaxMoves];
     for (auto _ : state) {
-        int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1], NoHistory);
-        n += generateQuiets(pos, list + n, NoHistory);
+        int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1]);
+        n += generateQuiets(pos, list + n);
         benchmark::DoNotOptimize(n);
         benchmark::ClobberMemory();
     }
@@ -44,7 +44,7 @@ void BM_Evasions(benchmark::State& state) {
     Position& pos = loaded(InCheck);
     ScoredMove list[MaxMoves];
     for (auto _ : state) {
-        benchmark::DoNotOptimize(generateEvasions(pos, list, NoHistory));
+        benchmark::DoNotOptimize(generateEvasions(pos, list));
         benchmark::ClobberMemory();
     }
 }
@@ -55,7 +55,7 @@ void BM_Checks(benchmark::State& state) {
     ScoredMove list[MaxMoves];
     const Bitboard targets = ~occupancy(pos);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(generateChecks(pos, list, targets, NoHistory));
+        benchmark::DoNotOptimize(generateChecks(pos, list, targets));
         benchmark::ClobberMemory();
     }
 }

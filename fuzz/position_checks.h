@@ -158,9 +158,9 @@ struct PseudoLegalMoves {
 };
 
 inline std::string collectPseudoLegal(const Position& pos, PseudoLegalMoves& out) {
-    const int32_t captures = generateCaptures(pos, out.moves, pos.byColour[pos.sideToMove ^ 1], NoHistory);
+    const int32_t captures = generateCaptures(pos, out.moves, pos.byColour[pos.sideToMove ^ 1]);
     if (captures < 0 || captures > MaxMoves) return "capture list of " + std::to_string(captures) + " moves";
-    const int32_t quiets = generateQuiets(pos, out.moves + captures, NoHistory);
+    const int32_t quiets = generateQuiets(pos, out.moves + captures);
     if (quiets < 0 || quiets > MaxMoves) return "quiet list of " + std::to_string(quiets) + " moves";
     out.count = captures + quiets;
     if (out.count > MaxMoves) return "more than " + std::to_string(MaxMoves) + " pseudo-legal moves";

@@ -6,9 +6,6 @@ namespace quendrel {
 
 namespace {
 
-// The consumer never reads the keys of discovered-check candidates.
-constexpr int16_t DiscoveryKey = 0;
-
 // Every move of a piece standing on a line from the enemy king: moving it
 // may uncover an attack by a slider behind it. Pawns are left out.
 int32_t discoveryCandidates(const Position& pos, ScoredMove* out, Colour us, Bitboard lines, Bitboard targets,
@@ -32,7 +29,7 @@ int32_t discoveryCandidates(const Position& pos, ScoredMove* out, Colour us, Bit
             }
         }
         for (Bitboard d = reach & targets; d; d = clearLowest(d)) {
-            out[n++] = ScoredMove{makeMoveCode(from, lowestSquare(d)), DiscoveryKey};
+            out[n++] = ScoredMove{makeMoveCode(from, lowestSquare(d)), 0};
         }
     }
     return n;
@@ -40,8 +37,7 @@ int32_t discoveryCandidates(const Position& pos, ScoredMove* out, Colour us, Bit
 
 }  // namespace
 
-int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
-                       const Bitboard* knownAttacks) {
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const Bitboard* knownAttacks) {
     const Colour us = pos.sideToMove;
     const Colour them = us ^ 1;
     const Square e = pos.kingSquare[them];
@@ -49,20 +45,20 @@ int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, c
     // Squares from which a pawn of ours would attack the enemy king.
     const Bitboard pawnChecks = squareMasks[e].pawnAttacks[them];
 
-    int32_t n = pawnPushes(pos, out, us, pawnChecks, history);
+    int32_t n = pawnPushes(pos, out, us, pawnChecks);
     n += pawnCaptures(pos, out + n, us, pawnChecks & targets);
     // Line pieces onto any square of the king's lines: a bishop landing on
     // the king's rank gives no check, and the consumer discards it.
     if (knownAttacks != nullptr) {
-        n += knownPieceMoves(pos, out + n, us, Knight, squareMasks[e].knightAttacks & targets, history, knownAttacks);
-        n += knownPieceMoves(pos, out + n, us, Bishop, lines & targets, history, knownAttacks);
-        n += knownPieceMoves(pos, out + n, us, Rook, lines & targets, history, knownAttacks);
-        n += knownPieceMoves(pos, out + n, us, Queen, lines & targets, history, knownAttacks);
+        n += knownPieceMoves(pos, out + n, us, Knight, squareMasks[e].knightAttacks & targets, knownAttacks);
+        n += knownPieceMoves(pos, out + n, us, Bishop, lines & targets, knownAttacks);
+        n += knownPieceMoves(pos, out + n, us, Rook, lines & targets, knownAttacks);
+        n += knownPieceMoves(pos, out + n, us, Queen, lines & targets, knownAttacks);
     } else {
-        n += knightMoves(pos, out + n, us, squareMasks[e].knightAttacks & targets, history);
-        n += bishopMoves(pos, out + n, us, lines & targets, history);
-        n += rookMoves(pos, out + n, us, lines & targets, history);
-        n += queenMoves(pos, out + n, us, lines & targets, history);
+        n += knightMoves(pos, out + n, us, squareMasks[e].knightAttacks & targets);
+        n += bishopMoves(pos, out + n, us, lines & targets);
+        n += rookMoves(pos, out + n, us, lines & targets);
+        n += queenMoves(pos, out + n, us, lines & targets);
     }
     n += discoveryCandidates(pos, out + n, us, lines, targets, knownAttacks);
     return n;

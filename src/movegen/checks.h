@@ -10,7 +10,7 @@ namespace quendrel {
 
 // knownAttacks: the side to move's piece attack sets by square when known
 // (see generateCaptures); the list is the same either way.
-int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
+int32_t generateChecks(const Position& pos, ScoredMove* out, Bitboard targets,
                        const Bitboard* knownAttacks = nullptr);
 
 }  // namespace quendrel

@@ -8,6 +8,6 @@
 namespace quendrel {
 
 // The side to move must be in check. Leaves the position as it found it.
-int32_t generateEvasions(Position& pos, ScoredMove* out, const HistoryTable& history);
+int32_t generateEvasions(Position& pos, ScoredMove* out);
 
 }  // namespace quendrel

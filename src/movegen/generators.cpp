@@ -17,13 +17,8 @@ constexpr int32_t BishopIndex = 1;
 constexpr int32_t RookIndex = 2;
 constexpr int32_t QueenIndex = 3;
 
-inline ScoredMove scored(Move m, int32_t key) { return ScoredMove{m, static_cast<int16_t>(key)}; }
-
-inline int32_t historyKey(const HistoryTable& history, PieceCode mover, Square to) { return history.score[mover][to]; }
-
-// A capture is keyed by victim first (codes carry the colour, so a higher
-// victim type always wins), then by the cheaper attacker.
-inline int32_t captureKey(PieceCode victim, PieceCode mover) { return 16 * victim - mover; }
+// The generators emit the moves; the key is the search's to give.
+inline ScoredMove listed(Move m) { return ScoredMove{m, 0}; }
 
 // The pawn geometry of one colour, so that each pawn generator is written
 // once. Forward means towards the colour's promotion rank.
@@ -35,7 +30,6 @@ struct PawnSide {
     static constexpr Bitboard LastRank = Us == White ? Rank8 : Rank1;
     static constexpr Bitboard SeventhRank = Us == White ? Rank7 : Rank2;
     static constexpr Bitboard ThirdRank = Us == White ? Rank3 : Rank6;
-    static constexpr int16_t EnPassantKey = Us == White ? WhiteEnPassantKey : BlackEnPassantKey;
     // The first capture direction (towards the h-file for white, the a-file
     // for black) and the second; each excludes the file its pawns would
     // wrap around from.
@@ -48,7 +42,7 @@ struct PawnSide {
 };
 
 template <Colour Us>
-int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
+int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets) {
     using S = PawnSide<Us>;
     const Bitboard empty = ~occupancy(pos);
     const Bitboard single = S::shift(pieces(pos, Us, Pawn), S::Up) & empty;
@@ -57,20 +51,19 @@ int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets, con
     for (Bitboard b = single & targets & S::LastRank; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
         const Square from = to - S::Up;
-        const int32_t key = historyKey(history, S::Mover, to);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, RookIndex), key);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, BishopIndex), key);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, KnightIndex), key);
+        out[n++] = listed(makeMoveCode(from, to, Promotion, RookIndex));
+        out[n++] = listed(makeMoveCode(from, to, Promotion, BishopIndex));
+        out[n++] = listed(makeMoveCode(from, to, Promotion, KnightIndex));
     }
     for (Bitboard b = single & targets & ~S::LastRank; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        out[n++] = scored(makeMoveCode(to - S::Up, to), historyKey(history, S::Mover, to));
+        out[n++] = listed(makeMoveCode(to - S::Up, to));
     }
     // A double step has the normal kind; makeMove sees it by its distance.
     const Bitboard doubles = S::shift(single & S::ThirdRank, S::Up) & empty & targets;
     for (Bitboard b = doubles; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        out[n++] = scored(makeMoveCode(to - 2 * S::Up, to), historyKey(history, S::Mover, to));
+        out[n++] = listed(makeMoveCode(to - 2 * S::Up, to));
     }
     return n;
 }
@@ -78,21 +71,20 @@ int32_t pawnPushesOf(const Position& pos, ScoredMove* out, Bitboard targets, con
 // Pawn captures in one direction: the promotions by capture first, each as
 // queen, rook, bishop and knight, then the plain captures.
 template <Colour Us, int32_t Offset>
-int32_t pawnCapturesToward(const Position& pos, ScoredMove* out, Bitboard destinations) {
+int32_t pawnCapturesToward(ScoredMove* out, Bitboard destinations) {
     using S = PawnSide<Us>;
     int32_t n = 0;
     for (Bitboard b = destinations & S::LastRank; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
         const Square from = to - Offset;
-        const int32_t key = captureKey(pos.board[to], S::Mover);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, QueenIndex), QueenPromotionKey);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, RookIndex), key);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, BishopIndex), key);
-        out[n++] = scored(makeMoveCode(from, to, Promotion, KnightIndex), key);
+        out[n++] = listed(makeMoveCode(from, to, Promotion, QueenIndex));
+        out[n++] = listed(makeMoveCode(from, to, Promotion, RookIndex));
+        out[n++] = listed(makeMoveCode(from, to, Promotion, BishopIndex));
+        out[n++] = listed(makeMoveCode(from, to, Promotion, KnightIndex));
     }
     for (Bitboard b = destinations & ~S::LastRank; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        out[n++] = scored(makeMoveCode(to - Offset, to), captureKey(pos.board[to], S::Mover));
+        out[n++] = listed(makeMoveCode(to - Offset, to));
     }
     return n;
 }
@@ -105,7 +97,7 @@ int32_t enPassantOf(const Position& pos, ScoredMove* out) {
     int32_t n = 0;
     // Our pawns stand where an enemy pawn on the target square would attack.
     for (Bitboard b = pieces(pos, Us, Pawn) & squareMasks[to].pawnAttacks[S::Them]; b; b = clearLowest(b)) {
-        out[n++] = scored(makeMoveCode(lowestSquare(b), to, EnPassant), S::EnPassantKey);
+        out[n++] = listed(makeMoveCode(lowestSquare(b), to, EnPassant));
     }
     return n;
 }
@@ -118,17 +110,17 @@ int32_t pawnCapturesOf(const Position& pos, ScoredMove* out, Bitboard targets) {
     // caller's mask lets through.
     const Bitboard victims = targets & pos.byColour[S::Them];
     int32_t n = 0;
-    n += pawnCapturesToward<Us, S::FirstCapture>(
-        pos, out + n, S::shift(pawns & S::FirstCaptureFrom, S::FirstCapture) & victims);
-    n += pawnCapturesToward<Us, S::SecondCapture>(
-        pos, out + n, S::shift(pawns & S::SecondCaptureFrom, S::SecondCapture) & victims);
+    n += pawnCapturesToward<Us, S::FirstCapture>(out + n,
+                                                 S::shift(pawns & S::FirstCaptureFrom, S::FirstCapture) & victims);
+    n += pawnCapturesToward<Us, S::SecondCapture>(out + n,
+                                                  S::shift(pawns & S::SecondCaptureFrom, S::SecondCapture) & victims);
     n += enPassantOf<Us>(pos, out + n);
     // Queen promotions by push belong with the captures: both change the
     // material balance and are searched early.
     const Bitboard pushes = S::shift(pawns & S::SeventhRank, S::Up) & ~occupancy(pos);
     for (Bitboard b = pushes; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        out[n++] = scored(makeMoveCode(to - S::Up, to, Promotion, QueenIndex), QueenPromotionKey);
+        out[n++] = listed(makeMoveCode(to - S::Up, to, Promotion, QueenIndex));
     }
     return n;
 }
@@ -142,41 +134,29 @@ Bitboard pieceAttacks(Bitboard occ, Square s) {
     if constexpr (T == King) return squareMasks[s].kingAttacks;
 }
 
-// Moves of one piece with attack set `reach` onto the allowed squares,
-// captures keyed by victim and quiet moves by history.
-inline int32_t movesWithin(const Position& pos, ScoredMove* out, PieceCode mover, Square from, Bitboard reach,
-                           const HistoryTable& history) {
+// Moves of one piece from `from` onto every square of `reach`.
+inline int32_t movesWithin(ScoredMove* out, Square from, Bitboard reach) {
     int32_t n = 0;
     for (Bitboard b = reach; b; b = clearLowest(b)) {
         const Square to = lowestSquare(b);
-        const PieceCode victim = pos.board[to];
-        const int32_t key = victim != NoPiece ? captureKey(victim, mover) : historyKey(history, mover, to);
-        out[n++] = scored(makeMoveCode(from, to), key);
+        out[n++] = listed(makeMoveCode(from, to));
     }
     return n;
 }
 
 template <PieceType T>
-int32_t movesFrom(const Position& pos, ScoredMove* out, PieceCode mover, Square from, Bitboard occ,
-                  Bitboard targets, const HistoryTable& history) {
-    int32_t n = 0;
-    for (Bitboard b = pieceAttacks<T>(occ, from) & targets; b; b = clearLowest(b)) {
-        const Square to = lowestSquare(b);
-        const PieceCode victim = pos.board[to];
-        const int32_t key = victim != NoPiece ? captureKey(victim, mover) : historyKey(history, mover, to);
-        out[n++] = scored(makeMoveCode(from, to), key);
-    }
-    return n;
+int32_t movesFrom(ScoredMove* out, Square from, Bitboard occ, Bitboard targets) {
+    return movesWithin(out, from, pieceAttacks<T>(occ, from) & targets);
 }
 
 // Every piece of the type in piece-list order.
 template <PieceType T>
-int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
+int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
     const PieceCode mover = makePiece(c, T);
     const Bitboard occ = occupancy(pos);
     int32_t n = 0;
     for (int32_t i = 0; i < pos.pieceCount[mover]; ++i) {
-        n += movesFrom<T>(pos, out + n, mover, pos.pieceList[mover][i], occ, targets, history);
+        n += movesFrom<T>(out + n, pos.pieceList[mover][i], occ, targets);
     }
     return n;
 }
@@ -184,24 +164,24 @@ int32_t pieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targ
 // The same from known attack sets.
 template <PieceType T>
 int32_t knownPieceMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets,
-                        const HistoryTable& history, const Bitboard* knownAttacks) {
+                        const Bitboard* knownAttacks) {
     const PieceCode mover = makePiece(c, T);
     int32_t n = 0;
     for (int32_t i = 0; i < pos.pieceCount[mover]; ++i) {
         const Square from = pos.pieceList[mover][i];
-        n += movesWithin(pos, out + n, mover, from, knownAttacks[from] & targets, history);
+        n += movesWithin(out + n, from, knownAttacks[from] & targets);
     }
     return n;
 }
 
 }  // namespace
 
-int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
-    return pawnPushesOf<White>(pos, out, targets, history);
+int32_t whitePawnPushes(const Position& pos, ScoredMove* out, Bitboard targets) {
+    return pawnPushesOf<White>(pos, out, targets);
 }
 
-int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
-    return pawnPushesOf<Black>(pos, out, targets, history);
+int32_t blackPawnPushes(const Position& pos, ScoredMove* out, Bitboard targets) {
+    return pawnPushesOf<Black>(pos, out, targets);
 }
 
 int32_t whitePawnCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
@@ -216,24 +196,24 @@ int32_t enPassantCaptures(const Position& pos, ScoredMove* out, Colour c) {
     return c == White ? enPassantOf<White>(pos, out) : enPassantOf<Black>(pos, out);
 }
 
-int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
-    return pieceMoves<Knight>(pos, out, c, targets, history);
+int32_t knightMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Knight>(pos, out, c, targets);
 }
 
-int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
-    return pieceMoves<Bishop>(pos, out, c, targets, history);
+int32_t bishopMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Bishop>(pos, out, c, targets);
 }
 
-int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
-    return pieceMoves<Rook>(pos, out, c, targets, history);
+int32_t rookMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Rook>(pos, out, c, targets);
 }
 
-int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
-    return pieceMoves<Queen>(pos, out, c, targets, history);
+int32_t queenMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return pieceMoves<Queen>(pos, out, c, targets);
 }
 
-int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets, const HistoryTable& history) {
-    return movesFrom<King>(pos, out, makePiece(c, King), pos.kingSquare[c], occupancy(pos), targets, history);
+int32_t kingMoves(const Position& pos, ScoredMove* out, Colour c, Bitboard targets) {
+    return movesFrom<King>(out, pos.kingSquare[c], occupancy(pos), targets);
 }
 
 // Only the rights and the squares king and rook cross or land on are looked
@@ -245,75 +225,74 @@ int32_t castlingMoves(const Position& pos, ScoredMove* out, Colour c) {
     for (const bool queenSide : {false, true}) {
         const int32_t i = castlingIndex(c, queenSide);
         if ((pos.castleRights & (1 << i)) && (occ & pos.castling.mustBeEmpty[i]) == 0) {
-            out[n++] = scored(makeMoveCode(pos.castling.kingFrom[i], pos.castling.moveTo[i], Castling), CastlingKey);
+            out[n++] = listed(makeMoveCode(pos.castling.kingFrom[i], pos.castling.moveTo[i], Castling));
         }
     }
     return n;
 }
 
-int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history) {
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets) {
     const Colour us = pos.sideToMove;
     int32_t n = pawnCaptures(pos, out, us, targets);
-    n += knightMoves(pos, out + n, us, targets, history);
-    n += bishopMoves(pos, out + n, us, targets, history);
-    n += rookMoves(pos, out + n, us, targets, history);
-    n += queenMoves(pos, out + n, us, targets, history);
-    n += kingMoves(pos, out + n, us, targets, history);
+    n += knightMoves(pos, out + n, us, targets);
+    n += bishopMoves(pos, out + n, us, targets);
+    n += rookMoves(pos, out + n, us, targets);
+    n += queenMoves(pos, out + n, us, targets);
+    n += kingMoves(pos, out + n, us, targets);
     return n;
 }
 
-int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history) {
+int32_t generateQuiets(const Position& pos, ScoredMove* out) {
     const Colour us = pos.sideToMove;
     const Bitboard empty = ~occupancy(pos);
-    int32_t n = pawnPushes(pos, out, us, AllSquares, history);
-    n += knightMoves(pos, out + n, us, empty, history);
-    n += bishopMoves(pos, out + n, us, empty, history);
-    n += rookMoves(pos, out + n, us, empty, history);
-    n += queenMoves(pos, out + n, us, empty, history);
-    n += kingMoves(pos, out + n, us, empty, history);
+    int32_t n = pawnPushes(pos, out, us, AllSquares);
+    n += knightMoves(pos, out + n, us, empty);
+    n += bishopMoves(pos, out + n, us, empty);
+    n += rookMoves(pos, out + n, us, empty);
+    n += queenMoves(pos, out + n, us, empty);
+    n += kingMoves(pos, out + n, us, empty);
     n += castlingMoves(pos, out + n, us);
     return n;
 }
 
 int32_t knownPieceMoves(const Position& pos, ScoredMove* out, Colour c, PieceType t, Bitboard targets,
-                        const HistoryTable& history, const Bitboard* knownAttacks) {
+                        const Bitboard* knownAttacks) {
     switch (t) {
-        case Knight: return knownPieceMoves<Knight>(pos, out, c, targets, history, knownAttacks);
-        case Bishop: return knownPieceMoves<Bishop>(pos, out, c, targets, history, knownAttacks);
-        case Rook: return knownPieceMoves<Rook>(pos, out, c, targets, history, knownAttacks);
-        case Queen: return knownPieceMoves<Queen>(pos, out, c, targets, history, knownAttacks);
+        case Knight: return knownPieceMoves<Knight>(pos, out, c, targets, knownAttacks);
+        case Bishop: return knownPieceMoves<Bishop>(pos, out, c, targets, knownAttacks);
+        case Rook: return knownPieceMoves<Rook>(pos, out, c, targets, knownAttacks);
+        case Queen: return knownPieceMoves<Queen>(pos, out, c, targets, knownAttacks);
         default: return 0;
     }
 }
 
-int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const HistoryTable& history,
-                         const Bitboard* knownAttacks, Bitboard reach) {
+int32_t generateCaptures(const Position& pos, ScoredMove* out, Bitboard targets, const Bitboard* knownAttacks,
+                         Bitboard reach) {
     const Colour us = pos.sideToMove;
     if ((reach & targets & pos.byColour[us ^ 1]) == 0 && pos.epSquare == NoSquare &&
         (pieces(pos, us, Pawn) & (us == White ? Rank7 : Rank2)) == 0) {
         return 0;
     }
-    if (knownAttacks == nullptr) return generateCaptures(pos, out, targets, history);
+    if (knownAttacks == nullptr) return generateCaptures(pos, out, targets);
     int32_t n = pawnCaptures(pos, out, us, targets);
-    n += knownPieceMoves<Knight>(pos, out + n, us, targets, history, knownAttacks);
-    n += knownPieceMoves<Bishop>(pos, out + n, us, targets, history, knownAttacks);
-    n += knownPieceMoves<Rook>(pos, out + n, us, targets, history, knownAttacks);
-    n += knownPieceMoves<Queen>(pos, out + n, us, targets, history, knownAttacks);
-    n += kingMoves(pos, out + n, us, targets, history);
+    n += knownPieceMoves<Knight>(pos, out + n, us, targets, knownAttacks);
+    n += knownPieceMoves<Bishop>(pos, out + n, us, targets, knownAttacks);
+    n += knownPieceMoves<Rook>(pos, out + n, us, targets, knownAttacks);
+    n += knownPieceMoves<Queen>(pos, out + n, us, targets, knownAttacks);
+    n += kingMoves(pos, out + n, us, targets);
     return n;
 }
 
-int32_t generateQuiets(const Position& pos, ScoredMove* out, const HistoryTable& history,
-                       const Bitboard* knownAttacks) {
-    if (knownAttacks == nullptr) return generateQuiets(pos, out, history);
+int32_t generateQuiets(const Position& pos, ScoredMove* out, const Bitboard* knownAttacks) {
+    if (knownAttacks == nullptr) return generateQuiets(pos, out);
     const Colour us = pos.sideToMove;
     const Bitboard empty = ~occupancy(pos);
-    int32_t n = pawnPushes(pos, out, us, AllSquares, history);
-    n += knownPieceMoves<Knight>(pos, out + n, us, empty, history, knownAttacks);
-    n += knownPieceMoves<Bishop>(pos, out + n, us, empty, history, knownAttacks);
-    n += knownPieceMoves<Rook>(pos, out + n, us, empty, history, knownAttacks);
-    n += knownPieceMoves<Queen>(pos, out + n, us, empty, history, knownAttacks);
-    n += kingMoves(pos, out + n, us, empty, history);
+    int32_t n = pawnPushes(pos, out, us, AllSquares);
+    n += knownPieceMoves<Knight>(pos, out + n, us, empty, knownAttacks);
+    n += knownPieceMoves<Bishop>(pos, out + n, us, empty, knownAttacks);
+    n += knownPieceMoves<Rook>(pos, out + n, us, empty, knownAttacks);
+    n += knownPieceMoves<Queen>(pos, out + n, us, empty, knownAttacks);
+    n += kingMoves(pos, out + n, us, empty);
     n += castlingMoves(pos, out + n, us);
     return n;
 }

@@ -9,8 +9,8 @@ int32_t generateLegalMoves(Position& pos, Move* out) {
     const Colour us = pos.sideToMove;
     const Colour them = us ^ 1;
     ScoredMove scratch[MaxMoves];
-    int32_t total = generateCaptures(pos, scratch, pos.byColour[them], NoHistory);
-    total += generateQuiets(pos, scratch + total, NoHistory);
+    int32_t total = generateCaptures(pos, scratch, pos.byColour[them]);
+    total += generateQuiets(pos, scratch + total);
 
     int32_t n = 0;
     for (int32_t i = 0; i < total; ++i) {

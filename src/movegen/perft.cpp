@@ -10,8 +10,8 @@ namespace quendrel {
 namespace {
 
 int32_t generateAll(const Position& pos, ScoredMove* list) {
-    const int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1], NoHistory);
-    return n + generateQuiets(pos, list + n, NoHistory);
+    const int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1]);
+    return n + generateQuiets(pos, list + n);
 }
 
 bool kingSafeAfter(Position& pos, Move m) {

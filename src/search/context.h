@@ -12,6 +12,7 @@
 #include "eval/evaluate.h"
 #include "movegen/generators.h"
 #include "search/limits.h"
+#include "search/move_keys.h"
 #include "search/timeman.h"
 
 namespace quendrel {

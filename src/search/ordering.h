@@ -1,7 +1,7 @@
 #pragma once
 // Move ordering: the lazy selection step every search uses, the history and
-// killer updates after a cutoff, and the keys the searches add to the
-// generators' ones.
+// killer updates after a cutoff, and the keys the searches give beyond the
+// generated moves' own (search/move_keys.h).
 
 #include "movegen/generators.h"
 #include "search/context.h"

@@ -95,8 +95,9 @@ int32_t quiesce(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) {
     const Bitboard* maps = attackMapsIfCurrent(known, pos);
     const Bitboard theirReach = maps != nullptr ? maps[them] : ~Bitboard{0};
     const Bitboard* knownAttacks = maps != nullptr ? known.attacks : attacksIfCurrent(known, pos);
-    int32_t n = generateCaptures(pos, list, targets, ctx.history, knownAttacks,
+    int32_t n = generateCaptures(pos, list, targets, knownAttacks,
                                  maps != nullptr ? maps[pos.sideToMove] : ~Bitboard{0});
+    keyCaptures(pos, list, n);
     for (int32_t i = 0; i < n; ++i) {
         pickNext(list, n, i);
         const Move m = list[i].move;
@@ -114,7 +115,7 @@ int32_t quiesce(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) {
 
     // Quiet checks near the horizon, in generation order: a mate or a fork
     // by check is not a quiet position.
-    n = generateChecks(pos, list, ~occupancy(pos) | dropped, ctx.history, knownAttacks);
+    n = generateChecks(pos, list, ~occupancy(pos) | dropped, knownAttacks);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
         if (depth <= ExchangeTestDepth && losesMaterial(pos, m, theirReach)) continue;
@@ -137,8 +138,9 @@ int32_t quiesceInCheck(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) 
 
     int32_t best = -MateScore;
     ScoredMove list[MaxMoves];
-    const int32_t n = generateEvasions(pos, list, ctx.history);
+    const int32_t n = generateEvasions(pos, list);
     if (n <= 0) return best;
+    keyEvasions(pos, list, n, ctx.history);
     // A single reply is forced: following it costs almost nothing.
     const int32_t replyCost = n > 1 ? OnePly : ForcedReplyCost;
     for (int32_t i = 0; i < n; ++i) {

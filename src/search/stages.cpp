@@ -58,8 +58,9 @@ Move nextMove(StagedMoves& s, Worker& ctx, int32_t depth, int32_t alpha, int32_t
             if (s.hashMove != NoMove) return s.hashMove;
             [[fallthrough]];
         case Stage::CapturesInit:
-            s.count = generateCaptures(pos, s.list, pos.byColour[pos.sideToMove ^ 1], ctx.history,
+            s.count = generateCaptures(pos, s.list, pos.byColour[pos.sideToMove ^ 1],
                                        attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
+            keyCaptures(pos, s.list, s.count);
             {
                 const Bitboard* maps = attackMapsIfCurrent(ctx.currentPly->pieceAttacks, pos);
                 s.theirReach = maps != nullptr ? maps[pos.sideToMove ^ 1] : ~Bitboard{0};
@@ -84,7 +85,8 @@ Move nextMove(StagedMoves& s, Worker& ctx, int32_t depth, int32_t alpha, int32_t
             s.stage = Stage::QuietsInit;
             [[fallthrough]];
         case Stage::QuietsInit:
-            s.count = generateQuiets(pos, s.list, ctx.history, attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
+            s.count = generateQuiets(pos, s.list, attacksIfCurrent(ctx.currentPly->pieceAttacks, pos));
+            keyQuiets(pos, s.list, s.count, ctx.history);
             s.index = 0;
             markKillers(s, ctx, depth);
             s.stage = Stage::Quiets;

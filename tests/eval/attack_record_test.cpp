@@ -82,18 +82,18 @@ void checkNodeReaders(const Position& pos, const PlyEntry& entry, const std::str
     const Bitboard enemies = pos.byColour[us ^ 1];
     const Bitboard someEnemies = enemies & ~pos.byType[Pawn];  // as when delta pruning drops the pawns
     for (const Bitboard targets : {enemies, someEnemies}) {
-        const int32_t n = generateCaptures(pos, a, targets, NoHistory);
-        const int32_t m = generateCaptures(pos, b, targets, NoHistory, known, maps[us]);
+        const int32_t n = generateCaptures(pos, a, targets);
+        const int32_t m = generateCaptures(pos, b, targets, known, maps[us]);
         EXPECT_TRUE(sameList(a, n, b, m)) << where << " captures";
     }
-    EXPECT_TRUE(sameList(a, generateQuiets(pos, a, NoHistory), b, generateQuiets(pos, b, NoHistory, known)))
+    EXPECT_TRUE(sameList(a, generateQuiets(pos, a), b, generateQuiets(pos, b, known)))
         << where << " quiet moves";
     const Bitboard checkTargets = ~occupancy(pos);
-    EXPECT_TRUE(sameList(a, generateChecks(pos, a, checkTargets, NoHistory), b,
-                         generateChecks(pos, b, checkTargets, NoHistory, known)))
+    EXPECT_TRUE(sameList(a, generateChecks(pos, a, checkTargets), b,
+                         generateChecks(pos, b, checkTargets, known)))
         << where << " checks";
 
-    const int32_t n = generateCaptures(pos, a, enemies, NoHistory);
+    const int32_t n = generateCaptures(pos, a, enemies);
     for (int32_t i = 0; i < n; ++i) {
         const Square from = moveFrom(a[i].move);
         const Square to = moveTo(a[i].move);

@@ -13,8 +13,6 @@
 namespace quendrel {
 namespace {
 
-using testing::clearHistory;
-using testing::testHistory;
 using testing::loadFen;
 using testing::squareNamed;
 using testing::texts;
@@ -22,31 +20,24 @@ using testing::texts;
 Bitboard emptySquares(const Position& pos) { return ~occupancy(pos); }
 
 TEST(Checks, KnightChecksThenDiscoveryCandidates) {
-    clearHistory();
-    testHistory.score[makePiece(White, Knight)][squareNamed("d6")] = 5;
     Position pos = loadFen("4k3/8/8/8/4N3/8/8/4K3 w - - 0 1");
     ScoredMove list[MaxMoves];
-    const int32_t n = generateChecks(pos, list, emptySquares(pos), testHistory);
+    const int32_t n = generateChecks(pos, list, emptySquares(pos));
     // The knight stands on the e-file below the king, so every move of it is
     // also a discovery candidate (d6 and f6 appear twice).
-    EXPECT_EQ(texts(list, n), (std::vector<std::string>{"e4d6", "e4f6", "e4d2", "e4f2", "e4c3", "e4g3", "e4c5",
-                                                         "e4g5", "e4d6", "e4f6"}));
-    ASSERT_GE(n, 2);
-    EXPECT_EQ(list[0].score, 5);
-    EXPECT_EQ(list[1].score, 0);
-    clearHistory();
+    EXPECT_EQ(texts(list, n), (std::vector<std::string>{"e4d6", "e4f6", "e4d2", "e4f2", "e4c3", "e4g3",
+                                                        "e4c5", "e4g5", "e4d6", "e4f6"}));
 }
 
 TEST(Checks, PawnChecksAndSliderLines) {
-    clearHistory();
     Position pos = loadFen("8/4k3/5n2/3PP3/8/8/8/R3K3 w - - 0 1");
     ScoredMove list[MaxMoves];
     // All enemy pieces allowed: the pawn capture onto f6 checks from there.
-    int32_t n = generateChecks(pos, list, emptySquares(pos) | pos.byColour[Black], testHistory);
+    int32_t n = generateChecks(pos, list, emptySquares(pos) | pos.byColour[Black]);
     EXPECT_EQ(texts(list, n), (std::vector<std::string>{"d5d6", "e5f6", "a1a3", "a1a7"}));
     // When the capture stage has already taken the knights, the capture
     // check is not offered again; the push check is not limited by targets.
-    n = generateChecks(pos, list, emptySquares(pos), testHistory);
+    n = generateChecks(pos, list, emptySquares(pos));
     EXPECT_EQ(texts(list, n), (std::vector<std::string>{"d5d6", "a1a3", "a1a7"}));
 }
 
@@ -57,7 +48,6 @@ struct ChecksCase {
 };
 
 TEST(Checks, DiscoveryCandidatesByPieceType) {
-    clearHistory();
     const ChecksCase cases[] = {
         {"black bishop between its rook and the white king: the bishop's move onto the king's rank, then "
          "every bishop move as a discovery",
@@ -70,7 +60,7 @@ TEST(Checks, DiscoveryCandidatesByPieceType) {
     for (const ChecksCase& c : cases) {
         Position pos = loadFen(c.fen);
         ScoredMove list[MaxMoves];
-        const int32_t n = generateChecks(pos, list, emptySquares(pos), testHistory);
+        const int32_t n = generateChecks(pos, list, emptySquares(pos));
         EXPECT_EQ(texts(list, n), c.expected) << c.name;
     }
 }

@@ -20,8 +20,8 @@ void checkExposure(Position& pos, int32_t depth, int32_t& moves) {
     const Colour us = pos.sideToMove;
     const bool inCheck = isInCheck(pos, us);
     ScoredMove list[MaxMoves];
-    int32_t n = generateCaptures(pos, list, pos.byColour[us ^ 1], NoHistory);
-    n += generateQuiets(pos, list + n, NoHistory);
+    int32_t n = generateCaptures(pos, list, pos.byColour[us ^ 1]);
+    n += generateQuiets(pos, list + n);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
         UndoRecord undo;

@@ -1,4 +1,4 @@
-// Generation order and ordering keys of the pseudo-legal generators, and the
+// Generation order of the pseudo-legal generators, and the
 // screen for table moves, which must accept exactly the generated moves.
 
 #include "movegen/generators.h"
@@ -16,29 +16,24 @@
 namespace quendrel {
 namespace {
 
-using testing::clearHistory;
-using testing::testHistory;
 using testing::loadFen;
-using testing::MoveAndKey;
 using testing::squareNamed;
 using testing::texts;
-using testing::textsWithKeys;
 
-std::vector<MoveAndKey> captures(const Position& pos, Bitboard targets) {
+std::vector<std::string> captures(const Position& pos, Bitboard targets) {
     ScoredMove list[MaxMoves];
-    return textsWithKeys(list, generateCaptures(pos, list, targets, testHistory));
+    return texts(list, generateCaptures(pos, list, targets));
 }
 
 Bitboard enemies(const Position& pos) { return pos.byColour[pos.sideToMove ^ 1]; }
 
 TEST(Generators, StartPositionOrder) {
-    clearHistory();
     for (const Colour side : {White, Black}) {
         Position pos = loadFen(side == White ? StartFen
                                              : "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
         EXPECT_TRUE(captures(pos, enemies(pos)).empty());
         ScoredMove list[MaxMoves];
-        const int32_t n = generateQuiets(pos, list, testHistory);
+        const int32_t n = generateQuiets(pos, list);
         const std::vector<std::string> expected =
             side == White ? std::vector<std::string>{"a2a3", "b2b3", "c2c3", "d2d3", "e2e3", "f2f3", "g2g3",
                                                      "h2h3", "a2a4", "b2b4", "c2c4", "d2d4", "e2e4", "f2f4",
@@ -50,51 +45,33 @@ TEST(Generators, StartPositionOrder) {
     }
 }
 
-TEST(Generators, QuietKeysReadHistoryAtGenerationTime) {
-    clearHistory();
-    Position pos = loadFen(StartFen);
-    testHistory.score[makePiece(White, Knight)][squareNamed("c3")] = 77;
-    testHistory.score[makePiece(White, Pawn)][squareNamed("e4")] = 300;
-    ScoredMove list[MaxMoves];
-    const int32_t n = generateQuiets(pos, list, testHistory);
-    testHistory.score[makePiece(White, Knight)][squareNamed("c3")] = 5;  // a list already built keeps its keys
-    for (const MoveAndKey& m : textsWithKeys(list, n)) {
-        const int32_t expected = m.text == "b1c3" ? 77 : m.text == "e2e4" ? 300 : 0;
-        EXPECT_EQ(m.key, expected) << m.text;
-    }
-    clearHistory();
-}
-
 struct CaptureCase {
     const char* name;
     const char* fen;
-    std::vector<MoveAndKey> expected;  // generateCaptures with every enemy piece as target
+    std::vector<std::string> expected;  // generateCaptures with every enemy piece as target
 };
 
 TEST(Generators, CaptureOrderAndKeys) {
-    clearHistory();
     const CaptureCase cases[] = {
         {"promotion by capture gives four entries, then the queen push",
          "r3k3/1P6/8/8/8/8/8/4K3 w - - 0 1",
-         {{"b7a8q", 29000}, {"b7a8r", 191}, {"b7a8b", 191}, {"b7a8n", 191}, {"b7b8q", 29000}}},
+         {"b7a8q", "b7a8r", "b7a8b", "b7a8n", "b7b8q"}},
         {"black mirror: towards the a-file first, keys 16V-9",
          "4k3/8/8/8/8/8/1p6/R3K3 b - - 0 1",
-         {{"b2a1q", 29000}, {"b2a1r", 55}, {"b2a1b", 55}, {"b2a1n", 55}, {"b2b1q", 29000}}},
+         {"b2a1q", "b2a1r", "b2a1b", "b2a1n", "b2b1q"}},
         {"white captures towards the h-file before the a-file",
          "4k3/8/8/2n1r3/3P4/8/8/4K3 w - - 0 1",
-         {{"d4e5", 191}, {"d4c5", 159}}},
+         {"d4e5", "d4c5"}},
         {"black captures towards the a-file before the h-file",
          "4k3/8/8/3p4/2R1N3/8/8/4K3 b - - 0 1",
-         {{"d5c4", 55}, {"d5e4", 23}}},
+         {"d5c4", "d5e4"}},
         {"promotions of one direction come before its plain captures",
          "4k2r/6P1/8/1p6/P7/8/8/4K3 w - - 0 1",
-         {{"g7h8q", 29000}, {"g7h8r", 191}, {"g7h8b", 191}, {"g7h8n", 191}, {"a4b5", 143}, {"g7g8q", 29000}}},
+         {"g7h8q", "g7h8r", "g7h8b", "g7h8n", "a4b5", "g7g8q"}},
         {"two pawns take en passant, lower square first",
          "4k3/8/8/2PpP3/8/8/8/4K3 w - d6 0 1",
-         {{"c5d6", 143}, {"e5d6", 143}}},
-        {"black en passant is keyed 7",
-         "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1",
-         {{"e4d3", 7}}},
+         {"c5d6", "e5d6"}},
+        {"black en passant is keyed 7", "4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", {"e4d3"}},
     };
     for (const CaptureCase& c : cases) {
         Position pos = loadFen(c.fen);
@@ -103,27 +80,23 @@ TEST(Generators, CaptureOrderAndKeys) {
 }
 
 TEST(Generators, PieceCapturesFollowTypeOrder) {
-    clearHistory();
     // White: knight b4, bishop c3, rook a2, queen d1, king e1 each with a
     // capture; black: queen d5, knight d4, rook d2, pawn a6.
     Position pos = loadFen("4k3/8/p7/3q4/1N1n4/2B5/R2r4/3QK3 w - - 0 1");
-    const std::vector<MoveAndKey> expected = {
-        {"b4d5", 16 * 13 - 2}, {"b4a6", 16 * 9 - 2}, {"c3d2", 16 * 12 - 3}, {"c3d4", 16 * 10 - 3},
-        {"a2d2", 16 * 12 - 4}, {"a2a6", 16 * 9 - 4}, {"d1d2", 16 * 12 - 5}, {"e1d2", 16 * 12 - 6},
+    const std::vector<std::string> expected = {
+        "b4d5", "b4a6", "c3d2", "c3d4", "a2d2", "a2a6", "d1d2", "e1d2",
     };
     EXPECT_EQ(captures(pos, enemies(pos)), expected);
     // Black's keys: 16V - A with white codes as victims.
     Position black = loadFen("4k3/8/8/8/8/8/8/r2QK2b b - - 0 1");
-    EXPECT_EQ(captures(black, enemies(black)),
-              (std::vector<MoveAndKey>{{"a1d1", 16 * 5 - 12}}));
+    EXPECT_EQ(captures(black, enemies(black)), (std::vector<std::string>{"a1d1"}));
 }
 
 TEST(Generators, TargetsLimitCapturesButNotEnPassantOrQueenPushes) {
-    clearHistory();
     Position pos = loadFen("4k3/1P6/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(captures(pos, 0), (std::vector<MoveAndKey>{{"e5d6", 143}, {"b7b8q", 29000}}));
+    EXPECT_EQ(captures(pos, 0), (std::vector<std::string>{"e5d6", "b7b8q"}));
     ScoredMove list[MaxMoves];
-    ASSERT_EQ(generateCaptures(pos, list, 0, testHistory), 2);
+    ASSERT_EQ(generateCaptures(pos, list, 0), 2);
     EXPECT_EQ(moveKind(list[0].move), EnPassant);
     EXPECT_EQ(moveKind(list[1].move), Promotion);
     EXPECT_EQ(promotionType(list[1].move), Queen);
@@ -132,25 +105,21 @@ TEST(Generators, TargetsLimitCapturesButNotEnPassantOrQueenPushes) {
 
     // A target mask of one square keeps piece captures to that square.
     Position kiwi = loadFen(KiwipeteFen);
-    const int32_t n = generateCaptures(kiwi, list, Bitboard{1} << squareNamed("f7"), testHistory);
+    const int32_t n = generateCaptures(kiwi, list, Bitboard{1} << squareNamed("f7"));
     EXPECT_EQ(texts(list, n), (std::vector<std::string>{"e5f7"}));
 }
 
 TEST(Generators, PushOrderPromotionsSinglesDoubles) {
-    clearHistory();
-    testHistory.score[makePiece(White, Pawn)][squareNamed("b8")] = 9;
     Position pos = loadFen("4k3/1P6/8/8/8/8/P7/7K w - - 0 1");
     ScoredMove list[MaxMoves];
-    const int32_t n = whitePawnPushes(pos, list, ~Bitboard{0}, testHistory);
-    EXPECT_EQ(textsWithKeys(list, n), (std::vector<MoveAndKey>{
-                                          {"b7b8r", 9}, {"b7b8b", 9}, {"b7b8n", 9}, {"a2a3", 0}, {"a2a4", 0}}));
+    const int32_t n = whitePawnPushes(pos, list, ~Bitboard{0});
+    EXPECT_EQ(texts(list, n), (std::vector<std::string>{"b7b8r", "b7b8b", "b7b8n", "a2a3", "a2a4"}));
     // Only the final square of a double step is tested against the targets.
-    const int32_t doubles = whitePawnPushes(pos, list, Bitboard{1} << squareNamed("a4"), testHistory);
+    const int32_t doubles = whitePawnPushes(pos, list, Bitboard{1} << squareNamed("a4"));
     EXPECT_EQ(texts(list, doubles), (std::vector<std::string>{"a2a4"}));
     Position black = loadFen("7k/p7/8/8/8/8/1p6/4K3 b - - 0 1");
-    const int32_t m = blackPawnPushes(black, list, ~Bitboard{0}, testHistory);
+    const int32_t m = blackPawnPushes(black, list, ~Bitboard{0});
     EXPECT_EQ(texts(list, m), (std::vector<std::string>{"b2b1r", "b2b1b", "b2b1n", "a7a6", "a7a5"}));
-    clearHistory();
 }
 
 TEST(Generators, BlockedPawnsHaveNoMoves) {
@@ -165,8 +134,8 @@ TEST(Generators, BlockedPawnsHaveNoMoves) {
     for (int32_t i = 0; i < 4; ++i) {
         Position pos = loadFen(fens[i]);
         ScoredMove list[MaxMoves];
-        int32_t n = generateCaptures(pos, list, enemies(pos), testHistory);
-        n += generateQuiets(pos, list + n, testHistory);
+        int32_t n = generateCaptures(pos, list, enemies(pos));
+        n += generateQuiets(pos, list + n);
         int32_t fromPawn = 0;
         for (int32_t j = 0; j < n; ++j) fromPawn += moveFrom(list[j].move) == pawnSquares[i];
         EXPECT_EQ(fromPawn, expectedMoves[i]) << fens[i];
@@ -195,7 +164,6 @@ TEST(Generators, CastlingLooksAtRightsAndEmptySquaresOnly) {
         EXPECT_EQ(texts(list, n), c.expected) << c.fen;
         for (int32_t i = 0; i < n; ++i) {
             EXPECT_EQ(moveKind(list[i].move), Castling);
-            EXPECT_EQ(list[i].score, CastlingKey);
         }
     }
     Position black = loadFen("r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1");
@@ -233,8 +201,8 @@ TEST(Generators, CapturesAndQuietsHoldEveryMoveOnce) {
     for (const char* fen : ScreenPositions) {
         Position pos = loadFen(fen);
         ScoredMove list[MaxMoves];
-        int32_t n = generateCaptures(pos, list, enemies(pos), testHistory);
-        n += generateQuiets(pos, list + n, testHistory);
+        int32_t n = generateCaptures(pos, list, enemies(pos));
+        n += generateQuiets(pos, list + n);
         std::set<Move> seen;
         for (int32_t i = 0; i < n; ++i) {
             EXPECT_TRUE(seen.insert(list[i].move).second) << fen << ": " << moveToText(list[i].move) << " twice";
@@ -246,8 +214,8 @@ TEST(Generators, PseudoLegalScreenMatchesGeneratedSetForEveryCode) {
     for (const char* fen : ScreenPositions) {
         Position pos = loadFen(fen);
         ScoredMove list[MaxMoves];
-        int32_t n = generateCaptures(pos, list, enemies(pos), testHistory);
-        n += generateQuiets(pos, list + n, testHistory);
+        int32_t n = generateCaptures(pos, list, enemies(pos));
+        n += generateQuiets(pos, list + n);
         std::set<Move> generated;
         for (int32_t i = 0; i < n; ++i) generated.insert(list[i].move);
         int32_t mismatches = 0;

@@ -16,14 +16,13 @@ namespace quendrel {
 namespace {
 
 using testing::loadFen;
-using testing::testHistory;
 
 // Every pseudo-legal move, also those that leave the own king attacked:
 // the searches make and take back those too.
 void roundTrips(Position& pos, int32_t plies, const std::string& line) {
     ScoredMove list[MaxMoves];
-    int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1], testHistory);
-    n += generateQuiets(pos, list + n, testHistory);
+    int32_t n = generateCaptures(pos, list, pos.byColour[pos.sideToMove ^ 1]);
+    n += generateQuiets(pos, list + n);
     for (int32_t i = 0; i < n; ++i) {
         const Move m = list[i].move;
         const std::string here = line + " " + moveToText(m);

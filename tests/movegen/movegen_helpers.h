@@ -49,14 +49,4 @@ inline Bitboard bitOf(Square s) { return Bitboard{1} << s; }
 // "e4" -> 28.
 inline Square squareNamed(const char* name) { return makeSquare(name[0] - 'a', name[1] - '1'); }
 
-// The history table the tests hand to the generators; quiet moves are
-// keyed by it, and tests start from an empty table.
-inline HistoryTable testHistory{};
-
-inline void clearHistory() {
-    for (auto& row : testHistory.score) {
-        for (uint16_t& entry : row) entry = 0;
-    }
-}
-
 }  // namespace quendrel::testing
