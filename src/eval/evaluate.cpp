@@ -192,6 +192,7 @@ inline uint32_t shelterKeyOf(const Position& pos, Colour c) {
     const Colour them = us ^ 1;
     const bool drawnMaterial = drawnByMaterial(pos);
     entry.staticEval = drawnMaterial ? 0 : score;
+    entry.evaluated = 1;
     entry.inCheck = (attackedBy[them] & squareMasks[pos.kingSquare[us]].bit) != 0 ? 1 : 0;
     entry.hasPieces = static_cast<uint8_t>(std::min<int32_t>(phaseCount[us], std::numeric_limits<uint8_t>::max()));
 

@@ -16,6 +16,10 @@ struct PlyEntry {
     Move move;
     uint8_t inCheck;
     uint8_t hasPieces;
+    // Whether evaluate filled this entry for the position it stands for; a
+    // search may enter a node without (its other fields then keep what an
+    // earlier evaluation there left, the record still a valid reference).
+    uint8_t evaluated = 0;
     // The pieces' attack sets of the position evaluated here, for the next
     // ply's evaluation to start from.
     PieceAttackRecord pieceAttacks;

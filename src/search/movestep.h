@@ -6,7 +6,9 @@
 #include "board/attacks.h"
 #include "board/makemove.h"
 #include "eval/pawns.h"
+#include "movegen/checks.h"
 #include "search/context.h"
+#include "search/quiesce.h"
 #include "search/tt.h"
 
 namespace quendrel {
@@ -19,11 +21,29 @@ namespace detail {
 // The part of a step after the move is made and found legal: prefetches, the
 // child's ply entry and its evaluation (which also finds any attack on the
 // mover's king that the caller did not rule out).
-inline bool enterChild(Worker& ctx, Move m, UndoRecord& undo, bool probesTable) {
+//
+// A quiescence child in check (skipsEvaluation) is not evaluated: its
+// legality is settled already (exposesOwnKing answers exactly), and it is
+// searched by quiesceInCheck, which reads a node's static evaluation only at
+// the ply guard (where the child is evaluated all the same), and the
+// evasions' own children are never main-search nodes. Its entry says it is
+// in check and keeps the attack record of whatever was evaluated there
+// before, which describes its own position and so stays a valid reference
+// for the next evaluation.
+inline bool enterChild(Worker& ctx, Move m, UndoRecord& undo, bool probesTable, bool skipsEvaluation) {
     if (probesTable) prefetchHash(ctx.position.hashKey);
-    if (ctx.position.pawnKey != undo.pawnKey) prefetchPawns(ctx.pawns, ctx.position.pawnKey);
     ++ctx.currentPly;
-    if (evaluate(ctx.position, ctx.pawns, *ctx.currentPly, ctx.currentPly[-1])) {
+    if (skipsEvaluation && !atPlyGuard(ctx)) {
+        ctx.currentPly->inCheck = 1;
+        ctx.currentPly->evaluated = 0;
+        return true;
+    }
+    if (ctx.position.pawnKey != undo.pawnKey) prefetchPawns(ctx.pawns, ctx.position.pawnKey);
+    // After a parent entered without its evaluation, the grandparent's
+    // record is the nearer one: two moves from here, not a sibling's line.
+    const PlyEntry* reference = ctx.currentPly - 1;
+    if (!reference->evaluated && reference > ctx.plyStack) --reference;
+    if (evaluate(ctx.position, ctx.pawns, *ctx.currentPly, *reference)) {
         --ctx.currentPly;
         unmakeMove(ctx.position, m, undo);
         return false;
@@ -46,11 +66,23 @@ inline bool stepInto(Worker& ctx, Move m, UndoRecord& undo, bool probesTable = f
         unmakeMove(ctx.position, m, undo);
         return false;
     }
-    return detail::enterChild(ctx, m, undo, probesTable);
+    return detail::enterChild(ctx, m, undo, probesTable, false);
+}
+
+// stepInto for the quiescence searches: a child in check is entered without
+// its evaluation (see enterChild); its entry's inCheck is set all the same.
+[[gnu::always_inline]] inline bool stepIntoQuiescence(Worker& ctx, Move m, UndoRecord& undo) {
+    if (!makeMove(ctx.position, m, undo)) return false;
+    if (exposesOwnKing(ctx.position, m, ctx.currentPly->inCheck != 0)) {
+        unmakeMove(ctx.position, m, undo);
+        return false;
+    }
+    return detail::enterChild(ctx, m, undo, false, movedIntoCheck(ctx.position, m));
 }
 
 // stepInto for a move wanted only when it gives check: one that does not is
-// refused as well, also before the evaluation.
+// refused as well, also before the evaluation; one that does is entered
+// without it, like any quiescence child in check.
 inline bool stepIntoCheck(Worker& ctx, Move m, UndoRecord& undo) {
     if (!makeMove(ctx.position, m, undo)) return false;
     if (!isInCheck(ctx.position, ctx.position.sideToMove) ||
@@ -58,7 +90,7 @@ inline bool stepIntoCheck(Worker& ctx, Move m, UndoRecord& undo) {
         unmakeMove(ctx.position, m, undo);
         return false;
     }
-    return detail::enterChild(ctx, m, undo, false);
+    return detail::enterChild(ctx, m, undo, false, true);
 }
 
 inline void stepBack(Worker& ctx, Move m, const UndoRecord& undo) {

@@ -103,7 +103,7 @@ int32_t quiesce(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) {
         const Move m = list[i].move;
         if (depth <= ExchangeTestDepth && losesMaterial(pos, m, theirReach)) continue;
         UndoRecord undo;
-        if (!stepInto(ctx, m, undo)) continue;
+        if (!stepIntoQuiescence(ctx, m, undo)) continue;
         const int32_t child = ctx.currentPly->inCheck ? quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha)
                                                       : quiesce(ctx, depth - OnePly, -beta, -alpha);
         stepBack(ctx, m, undo);
@@ -147,7 +147,7 @@ int32_t quiesceInCheck(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) 
         pickNext(list, n, i);
         const Move m = list[i].move;
         UndoRecord undo;
-        if (!stepInto(ctx, m, undo)) continue;
+        if (!stepIntoQuiescence(ctx, m, undo)) continue;
         const int32_t child = ctx.currentPly->inCheck ? quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha)
                                                       : quiesce(ctx, depth - replyCost, -beta, -alpha);
         stepBack(ctx, m, undo);

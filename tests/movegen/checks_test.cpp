@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "board/makemove.h"
+#include "movegen/legal.h"
 #include "movegen_helpers.h"
 
 namespace quendrel {
@@ -62,6 +64,46 @@ TEST(Checks, DiscoveryCandidatesByPieceType) {
         ScoredMove list[MaxMoves];
         const int32_t n = generateChecks(pos, list, emptySquares(pos));
         EXPECT_EQ(texts(list, n), c.expected) << c.name;
+    }
+}
+
+// movedIntoCheck answers as isInCheck does after every legal move of a
+// small tree: direct checks by each piece type, discoveries along ranks,
+// files and diagonals (a king step among them), and the kinds answered in
+// full (castling, en passant, promotion).
+int32_t compareMovedIntoCheck(Position& pos, int32_t depth, int32_t& checks) {
+    Move moves[MaxMoves];
+    const int32_t n = generateLegalMoves(pos, moves);
+    int32_t mismatches = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        UndoRecord undo;
+        if (!makeMove(pos, moves[i], undo)) continue;
+        const bool expected = isInCheck(pos, pos.sideToMove);
+        checks += expected ? 1 : 0;
+        if (movedIntoCheck(pos, moves[i]) != expected) {
+            ADD_FAILURE() << "after " << moveToText(moves[i]) << ": " << toFen(pos);
+            ++mismatches;
+        }
+        if (depth > 1) mismatches += compareMovedIntoCheck(pos, depth - 1, checks);
+        unmakeMove(pos, moves[i], undo);
+    }
+    return mismatches;
+}
+
+TEST(Checks, MovedIntoCheckAgreesWithTheFullTest) {
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "4k3/8/8/1K1Pp2r/8/8/8/8 w - e6 0 2",
+        "3k4/8/8/8/3K4/8/3R4/3Q4 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        Position pos = loadFen(fen);
+        int32_t checks = 0;
+        EXPECT_EQ(compareMovedIntoCheck(pos, 3, checks), 0) << fen;
+        EXPECT_GT(checks, 0) << fen;
     }
 }
 
