@@ -115,7 +115,7 @@ inline Bitboard scoreType(const ScoringFrame& f, Bitboard mine, Bitboard same, c
             const Square s = lowestSquare(b);
             const Bitboard kept = f.reference->attacks[s];
             if (kept & f.changed) {
-                fresh |= squareMasks[s].bit;
+                fresh |= b & (0 - b);  // s's bit
                 continue;
             }
             attacks |= kept;
