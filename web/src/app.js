@@ -19,7 +19,7 @@ import * as R from "./rules.js";
 import { withInfo, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
 import { checkFen } from "./fen.js";
 import { exportPgn, importPgn, listGames } from "./pgn.js";
-import { reviewMarks, summarise } from "./review.js";
+import { reviewMarks, reviewPositions, summarise } from "./review.js";
 import { acceptsDraw, naturalDelayMs, clocksAt } from "./game.js";
 import { saveState, loadState } from "./storage.js";
 import { createViews } from "./page-views.js";
@@ -439,10 +439,7 @@ function startReview() {
   }
   const returnTo = ctrl.mode === "over" ? "over" : "board";
   stopEngine();
-  const end = T.mainlinePath(ctrl.tree);
-  const paths = [];
-  for (let i = 0; i <= end.length; i += T.IdLength) paths.push(end.slice(0, i));
-  ctrl.review = { index: 0, paths, go: ctrl.settings.reviewGo, returnTo };
+  ctrl.review = { index: 0, paths: reviewPositions(ctrl.tree), go: ctrl.settings.reviewGo, returnTo };
   setMode("reviewing");
   reviewNext();
 }
@@ -450,7 +447,6 @@ function startReview() {
 function reviewNext() {
   const review = ctrl.review;
   if (!review || ctrl.mode !== "reviewing") return;
-  while (review.index < review.paths.length && T.gameEnd(ctrl.tree, review.paths[review.index])) ++review.index;
   say("review", `reviewing: ${Math.min(review.index, review.paths.length)} of ${review.paths.length} positions`);
   if (review.index >= review.paths.length) {
     finishReview();

@@ -7,7 +7,7 @@
 // Nothing here writes the tree: reviewMarks returns the marks, which the
 // controller stores with the tree's setReview, and summarise reads the tree
 // as it stands, so that the summary follows every change to the game.
-import { nodeList, gameEnd, mainlinePath } from "./tree.js";
+import { nodeList, gameEnd, mainlinePath, IdLength } from "./tree.js";
 import { sortedLines, winningChances, scoreText, lineMoves } from "./evaluation.js";
 
 export const Marks = [
@@ -40,6 +40,22 @@ export function positionValue(root, path, node) {
   const cp = best.mate !== undefined ? Math.sign(best.mate) * CpCap : Math.max(-CpCap, Math.min(CpCap, best.cp));
   const text = best.mate !== undefined ? scoreText(best) : (best.cp / 100).toFixed(2);
   return { chances: winningChances(best), cp, text, best: best.pv.length ? best : undefined };
+}
+
+// The positions a review searches, in the order it searches them: the main
+// line from its last position back to its first, leaving out finished ones
+// (no engine is asked about them). Walking backwards, with the engine's
+// table kept between the searches, each search finds the results of the
+// position after it already in the table: a tactic the game went on to show
+// is known when the move before it is judged, and the search is cheaper.
+export function reviewPositions(root) {
+  const end = mainlinePath(root);
+  const paths = [];
+  for (let i = end.length; i >= 0; i -= IdLength) {
+    const path = end.slice(0, i);
+    if (!gameEnd(root, path)) paths.push(path);
+  }
+  return paths;
 }
 
 // The main line's moves, each with the values before and after it.

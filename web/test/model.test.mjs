@@ -17,7 +17,7 @@ const { checkFen } = await load("fen.js");
 const { exportPgn, importPgn, listGames } = await load("pgn.js");
 const { withInfo, sortedLines, bestMoveKind, winningChances, percentages, wdlText } = await load("evaluation.js");
 const { parseInfo } = await load("uci-info.js");
-const { reviewMarks, summarise, moveAccuracy } = await load("review.js");
+const { reviewMarks, reviewPositions, summarise, moveAccuracy } = await load("review.js");
 const R = await load("rules.js");
 const G = await load("game.js");
 const { Conductor } = await load("conductor.js");
@@ -202,6 +202,22 @@ test("review: a move is marked by the drop in its side's winning chances, unless
     const counted = (side) => summary[side].inaccuracy + summary[side].mistake + summary[side].blunder;
     assert.equal(counted("w") + counted("b"), expected.filter(Boolean).length);
   }
+});
+
+test("review order: the main line from its end back to its start, finished positions left out", () => {
+  // The fool's mate with a variation: the variation is not reviewed, and the
+  // mate at the end is no search; the walk starts at the last position that
+  // has a move to find, so that each search finds the next one's results.
+  const tree = T.createTree(Start);
+  const mate = play(tree, "", "f2f3", "e7e5", "g2g4", "d8h4");
+  play(tree, mate.slice(0, T.IdLength), "g7g5", "e2e4");
+  const plies = (paths) => paths.map((p) => p.length / T.IdLength);
+  assert.deepEqual(plies(reviewPositions(tree)), [3, 2, 1, 0]);
+  // A game that stops short of an end: its last position is searched too.
+  const open = T.createTree(Start);
+  play(open, "", "e2e4", "e7e5");
+  assert.deepEqual(plies(reviewPositions(open)), [2, 1, 0]);
+  assert.deepEqual(plies(reviewPositions(T.createTree(Start))), [0]);
 });
 
 test("tree: the named setters are what change a node's knowledge; an empty value removes it", () => {
