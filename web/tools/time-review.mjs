@@ -1,0 +1,104 @@
+// Times the page's game review in headless Chromium: imports a PGN, reviews
+// it at a depth and prints the wall time, the CPU time of the browser's
+// processes (on a loaded machine the fairer figure: divided by the cores, it
+// is what an idle machine would take), the nodes, and the moves marked.
+// Needs a test build of the site (QUENDREL_TEST_HOOK=1 tools/build-web).
+//
+//   node web/tools/time-review.mjs [--site build-web/site] [--cpus 0-3]
+//       [--pgn web/tools/games/kasparov-topalov-1999.pgn] [--go "depth 12"]
+//       [--chromium /usr/bin/chromium] [--scores FROM-TO]
+//
+// --scores prints the score and line the review found after each of those
+// plies (46-48: around 24. Rxd4 of the default game).
+//
+// --cpus pins the browser to those cores (taskset), so that
+// navigator.hardwareConcurrency, and with it the review's threads, is theirs.
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { parseArgs } from "node:util";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
+const { values: options } = parseArgs({
+  options: {
+    site: { type: "string", default: path.join(root, "build-web", "site") },
+    pgn: { type: "string", default: path.join(root, "web", "tools", "games", "kasparov-topalov-1999.pgn") },
+    go: { type: "string", default: "depth 12" },
+    cpus: { type: "string", default: "0-3" },
+    chromium: { type: "string", default: "/usr/bin/chromium" },
+    scores: { type: "string", default: "" }, // plies FROM-TO whose scores are printed
+  },
+});
+
+// CPU seconds (user and system) of a process and all its descendants.
+function cpuSeconds(rootPid) {
+  const stats = [];
+  for (const name of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
+    try {
+      const text = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
+      stats.push({ pid: Number(name), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const tree = new Set([rootPid]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const s of stats) {
+      if (tree.has(s.pid) || !tree.has(s.ppid)) continue;
+      tree.add(s.pid);
+      grew = true;
+    }
+  }
+  return stats.filter((s) => tree.has(s.pid)).reduce((sum, s) => sum + s.ticks, 0) / 100;
+}
+
+const server = spawn("python3", [path.join(root, "tools", "serve-web"), options.site, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
+const url = await new Promise((resolve) => server.stdout.on("data", (t) => resolve(/at (http:\/\/\S+)/.exec(String(t))?.[1])));
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "quendrel-review-"));
+const wrapper = path.join(scratch, "chromium");
+fs.writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c ${options.cpus} ${options.chromium} "$@"\n`, { mode: 0o755 });
+const browser = await puppeteer.launch({ executablePath: wrapper, headless: true, args: ["--no-sandbox", "--disable-dev-shm-usage"] });
+try {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 1280, height: 800 });
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => document.body.dataset.engine === "ready", { timeout: 60000 });
+  await page.$eval("#pgn-box", (box) => { box.open = true; });
+  await page.$eval("#pgn-text", (area, value) => { area.value = value; }, fs.readFileSync(options.pgn, "utf8"));
+  await page.click("#pgn-import");
+  await page.waitForFunction(() => window.quendrelPage.ctrl.tree.children.length > 0, { timeout: 10000 });
+  await page.select("#review-depth", options.go);
+  const cpuBefore = cpuSeconds(browser.process().pid);
+  const started = Date.now();
+  await page.click("#review");
+  await page.waitForFunction(() => document.getElementById("review-progress").textContent === "review done", { timeout: 0, polling: 100 });
+  const seconds = (Date.now() - started) / 1000;
+  const cpu = cpuSeconds(browser.process().pid) - cpuBefore;
+  const result = await page.evaluate(() => {
+    const { ctrl, T, session } = window.quendrelPage;
+    const moves = T.nodeList(ctrl.tree, T.mainlinePath(ctrl.tree)).slice(1);
+    return {
+      cores: navigator.hardwareConcurrency,
+      threads: session.option("Threads")?.max,
+      nodes: moves.reduce((sum, n) => sum + (n.eval?.nodes || 0), 0) + (ctrl.tree.eval?.nodes || 0),
+      plies: moves.length,
+      scores: moves.map((n, i) => `ply ${i + 1} ${n.san}: ${n.review?.eval ?? "?"} d${n.eval?.depth ?? 0} ${(n.eval?.lines[0]?.pv || []).slice(0, 5).join(" ")}`),
+      marked: moves.map((n, i) => n.review?.kind && `${Math.floor(i / 2) + 1}.${i % 2 ? ".." : ""}${n.san} ${n.review.kind} (${n.review.better} was best)`).filter(Boolean),
+    };
+  });
+  console.log(`review "${options.go}" of ${result.plies} plies on cores ${options.cpus} (${result.cores} offered, Threads up to ${result.threads}): ` +
+    `${seconds.toFixed(1)} s, ${cpu.toFixed(0)} CPU s (${(cpu / result.cores).toFixed(1)} s a core), ${(result.nodes / 1e6).toFixed(0)} M nodes, ` +
+    `load average ${os.loadavg()[0].toFixed(0)}`);
+  for (const mark of result.marked) console.log("  " + mark);
+  const [from, to] = options.scores.split("-").map(Number);
+  if (from) for (const line of result.scores.slice(from - 1, to)) console.log("  " + line);
+} finally {
+  await browser.close();
+  server.kill();
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
