@@ -16,8 +16,8 @@
 
 #include <cstddef>
 
-#include "core/memory.h"
 #include "core/types.h"
+#include "platform/memory.h"
 
 namespace quendrel {
 
