@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "uci/input_platform.h"
+#include "platform/input.h"
 
 namespace quendrel {
 

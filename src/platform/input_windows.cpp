@@ -5,7 +5,7 @@
 // a Unix pipe over as one) is read by a helper thread that only moves bytes
 // into a queue: the search still runs on the one main thread.
 
-#include "uci/input_platform.h"
+#include "platform/input.h"
 
 #include <condition_variable>
 #include <cstdint>

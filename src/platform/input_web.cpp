@@ -11,7 +11,7 @@
 //
 // The queue is the one input, whatever the descriptor.
 
-#include "uci/input_platform.h"
+#include "platform/input.h"
 
 #include <emscripten.h>
 

@@ -1,4 +1,4 @@
-#include "uci/input_platform.h"
+#include "platform/input.h"
 
 #include <cerrno>
 

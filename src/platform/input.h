@@ -1,5 +1,5 @@
 #pragma once
-// The two operations the line input is built on, one implementation per
+// The two operations the line input (uci/input.h) is built on, one per
 // platform, each in its own file; the build compiles the target's own:
 // input_posix.cpp (poll and read), input_windows.cpp (pipes, consoles and
 // files, each polled its own way) and input_web.cpp (the page's shared queue,
