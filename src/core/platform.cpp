@@ -1,11 +1,6 @@
 #include "core/platform.h"
 
-#if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-
-#include <cstdio>
-#endif
+#include "platform/system.h"
 
 // The build passes the project version; a bare compile still builds.
 #ifndef QUENDREL_VERSION
@@ -15,13 +10,6 @@
 namespace quendrel {
 
 namespace {
-
-#if defined(_WIN32)
-// The C runtime opens standard output in text mode, which writes every "\n"
-// as "\r\n". Switched to binary before main runs, the engine's replies and
-// tool outputs are the same bytes on every system (GUIs read either ending).
-[[maybe_unused]] const int outputMode = _setmode(_fileno(stdout), _O_BINARY);
-#endif
 
 // The extensions that change the code this engine compiles to, in the order
 // processors gained them. Each is known only through the compiler's macros.
@@ -56,20 +44,6 @@ constexpr const char* cpuFeatures[] = {
     return "wasm32";
 #else
     return "unknown-cpu";
-#endif
-}
-
-constexpr const char* operatingSystem() {
-#if defined(__EMSCRIPTEN__)
-    return "browser";
-#elif defined(_WIN32)
-    return "windows";
-#elif defined(__APPLE__)
-    return "macos";
-#elif defined(__linux__)
-    return "linux";
-#else
-    return "unknown-os";
 #endif
 }
 
@@ -126,7 +100,8 @@ const char* engineName() {
 }
 
 std::string versionLine() {
-    return std::string(engineName()) + " " QUENDREL_VERSION " " + cpuTarget() + ", " + operatingSystem() + ", " + compilerName();
+    return std::string(engineName()) + " " QUENDREL_VERSION " " + cpuTarget() + ", " + platform::systemName() +
+           ", " + compilerName();
 }
 
 }  // namespace quendrel
