@@ -13,6 +13,7 @@
 // (VirtualAlloc) and memory_web.cpp (the allocator).
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quendrel {
 
@@ -38,5 +39,29 @@ void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes);
 // A write access to the 8-byte-aligned word at p that leaves it as it is, so
 // that its page is mapped writable whoever else is using the word.
 inline void touchPageForWrite(void* p) { __atomic_fetch_or(static_cast<unsigned long long*>(p), 0ull, __ATOMIC_RELAXED); }
+
+// Whether a new block's pages are backed by memory only when first touched
+// (or prefaulted): true where the system maps them, false in the browser,
+// whose allocator has already written every byte.
+bool systemBlocksMappedOnTouch();
+
+// A 64-bit word that other threads read and write at the same time, moved
+// whole. No ordering is promised beyond that. (The compilers' atomic
+// built-ins: std::atomic_ref is missing from the browser build's standard
+// library.)
+#if defined(__wasm__)
+// WebAssembly's atomics are all sequentially consistent: a relaxed store
+// becomes a locked exchange, a full fence on every word written. A plain
+// aligned 64-bit access is one move of the whole word in what a 64-bit
+// browser compiles it to; volatile keeps the compiler from splitting,
+// repeating or dropping it.
+inline uint64_t loadSharedWord(const uint64_t& word) { return *reinterpret_cast<const volatile uint64_t*>(&word); }
+
+inline void storeSharedWord(uint64_t& word, uint64_t value) { *reinterpret_cast<volatile uint64_t*>(&word) = value; }
+#else
+inline uint64_t loadSharedWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
+
+inline void storeSharedWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
+#endif
 
 }  // namespace quendrel

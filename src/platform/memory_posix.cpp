@@ -72,4 +72,7 @@ void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes) 
     for (size_t at = first; at < last; at += pageBytes) touchPageForWrite(base + at);
 }
 
+// mmap maps each page at its first touch.
+bool systemBlocksMappedOnTouch() { return true; }
+
 }  // namespace quendrel

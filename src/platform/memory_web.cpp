@@ -32,4 +32,6 @@ void releaseSystemBlock(SystemBlock& block) {
 // The allocator's memset has already written every byte.
 void prefaultSystemBlock(const SystemBlock&, size_t, size_t) {}
 
+bool systemBlocksMappedOnTouch() { return false; }
+
 }  // namespace quendrel

@@ -74,4 +74,8 @@ void prefaultSystemBlock(const SystemBlock& block, size_t offset, size_t bytes) 
     for (size_t at = roundUp(offset, pageBytes); at < last; at += pageBytes) touchPageForWrite(base + at);
 }
 
+// Committed pages are backed by memory at their first touch (large pages
+// from the allocation on, which prefaultSystemBlock skips).
+bool systemBlocksMappedOnTouch() { return true; }
+
 }  // namespace quendrel

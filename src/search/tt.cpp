@@ -1,15 +1,12 @@
 #include "search/tt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-
-#if !defined(__EMSCRIPTEN__)
-#include <atomic>
 #include <system_error>
 #include <thread>
-#endif
 
 namespace quendrel {
 
@@ -24,30 +21,10 @@ constexpr int32_t MoveShift = 32;
 constexpr int32_t DepthShift = 48;
 constexpr int32_t FlagsShift = 56;
 
-// Other threads read and write the same words: each is moved whole. No
-// ordering is needed beyond that; the key XOR data check catches a mix.
-// (The compilers' atomic built-ins: std::atomic_ref is missing from the
-// browser build's standard library.)
-#if defined(__wasm__)
-// WebAssembly's atomics are all sequentially consistent: a relaxed store
-// becomes a locked exchange, a full fence on every word the table writes.
-// A plain aligned 64-bit access is one move of the whole word in what a
-// 64-bit browser compiles it to; volatile keeps the compiler from splitting,
-// repeating or dropping it. (A word torn all the same fails the XOR check.)
-uint64_t loadWord(const uint64_t& word) { return *reinterpret_cast<const volatile uint64_t*>(&word); }
-
-void storeWord(uint64_t& word, uint64_t value) { *reinterpret_cast<volatile uint64_t*>(&word) = value; }
-#else
-uint64_t loadWord(const uint64_t& word) { return __atomic_load_n(&word, __ATOMIC_RELAXED); }
-
-void storeWord(uint64_t& word, uint64_t value) { __atomic_store_n(&word, value, __ATOMIC_RELAXED); }
-#endif
-
 void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t flags) {
     saveSlot(slot, HashEntry{key, score, move, depth, flags});
 }
 
-#if !defined(__EMSCRIPTEN__)
 // The start-up table's pages, mapped by a thread of its own while the engine
 // answers its first commands. The thread gets a copy of the block and only
 // maps it, changing no byte, so a search may already store into the table
@@ -88,16 +65,13 @@ void mapInPieces(SystemBlock block) {
     }
     mapping.completed = true;
 }
-#endif
 
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
 // the memory cannot be had. The block starts on a page boundary, so every
 // 64-byte bucket sits on one cache line.
 bool allocateLog2(int32_t log2Bytes) {
-#if !defined(__EMSCRIPTEN__)
     // The old block may be given back below: its mapping stops first.
     if (mapping.stop()) transpositionTable.resident = true;
-#endif
     const uint64_t bytes = uint64_t{1} << log2Bytes;
     if (bytes > std::numeric_limits<size_t>::max()) return false;
     SystemBlock block = allocateSystemBlock(static_cast<size_t>(bytes));
@@ -136,8 +110,8 @@ void allocateHash() {
 }
 
 void mapHashInBackground() {
-#if !defined(__EMSCRIPTEN__)
     // The browser's block comes zeroed from the allocator: nothing to map.
+    if (!systemBlocksMappedOnTouch()) return;
     if (mapping.thread.joinable() || transpositionTable.resident) return;
     mapping.cancel.store(false, std::memory_order_relaxed);
     mapping.completed = false;
@@ -146,20 +120,20 @@ void mapHashInBackground() {
     } catch (const std::system_error&) {
         // No thread to be had: the first clear maps the pages, as without this.
     }
-#endif
 }
 
 void finishHashMapping() {
-#if !defined(__EMSCRIPTEN__)
     if (mapping.join()) transpositionTable.resident = true;
-#endif
 }
 
 bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
 
+// Other threads read and write the same words: each is moved whole, with no
+// ordering beyond that. The key XOR data check catches a slot mixed from two
+// stores (or a word torn all the same in the browser).
 HashEntry loadSlot(const HashSlot& slot) {
-    const uint64_t data = loadWord(slot.dataWord);
-    const uint64_t key = loadWord(slot.keyWord) ^ data;
+    const uint64_t data = loadSharedWord(slot.dataWord);
+    const uint64_t key = loadSharedWord(slot.keyWord) ^ data;
     return HashEntry{key, static_cast<int32_t>(static_cast<uint32_t>(data)), static_cast<Move>(data >> MoveShift),
                      static_cast<uint8_t>(data >> DepthShift), static_cast<uint8_t>(data >> FlagsShift)};
 }
@@ -172,8 +146,8 @@ void saveSlot(HashSlot& slot, const HashEntry& e) {
     }
     const uint64_t data = uint64_t{static_cast<uint32_t>(e.score)} | uint64_t{e.move} << MoveShift |
                           uint64_t{e.depth} << DepthShift | uint64_t{e.flags} << FlagsShift;
-    storeWord(slot.dataWord, data);
-    storeWord(slot.keyWord, e.key ^ data);
+    storeSharedWord(slot.dataWord, data);
+    storeSharedWord(slot.keyWord, e.key ^ data);
 }
 
 bool hashNeedsClearing() {

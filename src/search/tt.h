@@ -8,8 +8,8 @@
 //
 // Every search thread reads and writes the table without a lock. A slot is
 // two 64-bit words, each loaded and stored whole (relaxed atomics natively,
-// plain moves in the browser: see tt.cpp): the data word (score, move,
-// depth, flags) and the key stored XOR the data word. Two threads writing
+// plain moves in the browser: see platform/memory.h): the data word (score,
+// move, depth, flags) and the key stored XOR the data word. Two threads writing
 // one slot at once can leave the key word of one and the data word of the
 // other; such a slot decodes to a key nobody stored and reads as a miss,
 // never as another position's result.
