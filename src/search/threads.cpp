@@ -3,56 +3,26 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
-#elif defined(_WIN32)
-#include <windows.h>
-#endif
-
-#if defined(__EMSCRIPTEN_PTHREADS__)
-#include <emscripten.h>
-#endif
-
 #include "core/clock.h"
 #include "core/output.h"
+#include "platform/threading.h"
 #include "search/checkpoint.h"
 #include "search/root.h"
 #include "search/tt.h"
-
-#if defined(__EMSCRIPTEN_PTHREADS__)
-// The worker script gives the module the number of threads its page allows
-// (the helpers' workers are that many less one).
-EM_JS(int, quendrelThreadLimit, (), { return Module["threadLimit"] | 0; });
-#endif
 
 namespace quendrel {
 
 namespace {
 
 enum class Job : int32_t { Search, ClearTable, Leave };
-
-#if defined(__linux__)
-constexpr int LowestPriority = 19;  // the highest nice value
-#endif
-
-#if defined(_WIN32)
-// Windows: the helpers beyond the processors search in turns, this many at
-// a time, each for about this long before it lets the next one in.
-constexpr LONG TurnSeats = 1;
-constexpr int64_t TurnUs = 10000;
-#endif
 
 // "go nodes" in a parallel search: the largest part of the limit a thread
 // takes at a time. Small enough that the parts the threads hold when the
@@ -67,11 +37,7 @@ struct Helper {
     std::atomic<uint64_t> nodes{0};
     int32_t index = 0;  // from 1; the main thread renumbers idle helpers
     std::thread thread;
-    // Windows: a helper beyond the processors searches in turns (see
-    // takeSeat), and these are its own thread's.
-    bool takesTurns = false;
-    bool holdsSeat = false;
-    int64_t turnStartUs = 0;
+    platform::Turns turns;  // a helper beyond the processors gives way to the others
 };
 
 // The helpers and their hand-over. The main thread writes the job and the
@@ -99,105 +65,25 @@ struct Pool {
     ~Pool();
 };
 
-// Sleeping until a counter moves on: the helpers until the job counter
-// (pool.generation) passes the job they did, the main thread until the
-// count of helpers at work (pool.working) reaches 0. Linux's futex behind
-// std::atomic's wait never misses a wake-up; the waiter tables that stand
-// in for it elsewhere (MinGW's libstdc++ among them) can lose one that
-// races with a thread about to wait, which leaves the main thread waiting
-// for helpers that are done. On Windows the wake-ups go through events: a
-// job is announced on one of two manual-reset events, by parity of its
-// number, the other reset first for the job after it (so one call wakes
-// every helper, and under wine one trip to the wine server does, where the
-// C runtime's condition variable makes one for every helper woken); the
-// last helper to finish sets an auto-reset event the main thread waits on.
-// Elsewhere a mutex and a condition variable for each counter carry the
-// wake-up, the value re-read under the lock. (Defined before the pool, so
-// that they outlive it: its destructor ends the helpers.)
-#if defined(_WIN32)
-struct WakeEvents {
-    HANDLE job[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE seats = CreateSemaphoreW(nullptr, TurnSeats, TurnSeats, nullptr);  // see takeSeat
-    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);             // set by stopHelpers
-};
-WakeEvents wakeEvents;
-#elif !defined(__linux__)
-struct WakeChannel {
-    std::mutex lock;
-    std::condition_variable changed;
-};
-WakeChannel jobChannel;   // pool.generation
-WakeChannel doneChannel;  // pool.working
-
-template <typename T>
-void waitWhile(const std::atomic<T>& value, T old, WakeChannel& channel) {
-    std::unique_lock lock(channel.lock);
-    channel.changed.wait(lock, [&] { return value.load(std::memory_order_acquire) != old; });
-}
-void wakeWaiters(WakeChannel& channel) {
-    // Taking the lock orders the change before any waiter's next look.
-    { std::lock_guard lock(channel.lock); }
-    channel.changed.notify_all();
-}
-#endif
-
 Pool pool;
 
 // A helper: until a job after job `seen` is handed out. Returns its number.
 uint32_t waitForJob(uint32_t seen) {
     uint32_t now;
     while ((now = pool.generation.load(std::memory_order_acquire)) == seen) {
-#if defined(__linux__)
-        pool.generation.wait(seen, std::memory_order_acquire);
-#elif defined(_WIN32)
-        WaitForSingleObject(wakeEvents.job[(seen + 1) & 1], INFINITE);
-#else
-        waitWhile(pool.generation, seen, jobChannel);
-#endif
+        platform::sleepUntilNextJob(pool.generation, seen);
     }
     return now;
 }
 
-// Hands the next job to every helper: they wake at once.
-void announceJob() {
-#if defined(_WIN32)
-    const uint32_t next = pool.generation.load(std::memory_order_relaxed) + 1;
-    ResetEvent(wakeEvents.job[(next + 1) & 1]);
-    pool.generation.fetch_add(1, std::memory_order_release);
-    SetEvent(wakeEvents.job[next & 1]);
-#else
-    pool.generation.fetch_add(1, std::memory_order_release);
-#if defined(__linux__)
-    pool.generation.notify_all();
-#else
-    wakeWaiters(jobChannel);
-#endif
-#endif
-}
-
 void finishJob() {
     if (pool.working.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-#if defined(__linux__)
-    pool.working.notify_all();
-#elif defined(_WIN32)
-    SetEvent(wakeEvents.done);
-#else
-    wakeWaiters(doneChannel);
-#endif
+    platform::wakeMainThread(pool.working);
 }
 
 void waitForHelpers() {
     for (int32_t left; (left = pool.working.load(std::memory_order_acquire)) != 0;) {
-#if defined(__linux__)
-        pool.working.wait(left, std::memory_order_acquire);
-#elif defined(_WIN32)
-        // A set left over from a job the main thread did not wait for only
-        // sends it round the loop once more.
-        WaitForSingleObject(wakeEvents.done, INFINITE);
-#else
-        waitWhile(pool.working, left, doneChannel);
-#endif
+        platform::sleepWhileHelpersWork(pool.working, left);
     }
 }
 
@@ -205,56 +91,15 @@ void waitForHelpers() {
 void startJob(Job job) {
     pool.job = job;
     pool.working.store(static_cast<int32_t>(pool.helpers.size()), std::memory_order_relaxed);
-    announceJob();
+    // Every helper wakes at once.
+    platform::announceJob(pool.generation);
 }
 
 // Any thread, during a search job: every helper stops at its next node.
 void stopHelpers() {
     if (pool.helpersStopped.exchange(true, std::memory_order_relaxed)) return;
-#if defined(_WIN32)
-    SetEvent(wakeEvents.stopped);  // the helpers waiting for their turn go too
-#endif
+    platform::releaseTurns();
 }
-
-// Taking turns (Windows). Wine gives every thread the same priority
-// whatever the engine asks for (unless the host lets it raise priorities),
-// so a thousand helpers would leave the main thread, which reads "stop"
-// and keeps the clock, one turn on a processor in hundreds of
-// milliseconds. So the helpers beyond the processors search only while
-// they hold one of TurnSeats seats, and wait, asleep, for one otherwise:
-// the main thread then shares the processors with few others. On Windows
-// itself they run at idle priority besides. A stopped search lets every
-// waiting helper go.
-void takeSeat(Helper& h) {
-#if defined(_WIN32)
-    if (!h.takesTurns) return;
-    const HANDLE either[2] = {wakeEvents.seats, wakeEvents.stopped};
-    h.holdsSeat = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
-    h.turnStartUs = nowUs();
-#else
-    (void)h;
-#endif
-}
-
-void leaveSeat(Helper& h) {
-#if defined(_WIN32)
-    if (!h.holdsSeat) return;
-    h.holdsSeat = false;
-    ReleaseSemaphore(wakeEvents.seats, 1, nullptr);
-#else
-    (void)h;
-#endif
-}
-
-#if defined(_WIN32)
-// At a helper's checkpoint: a turn that has lasted long enough ends, and
-// the helper waits for its next one.
-void passTurn(Helper& h) {
-    if (!h.holdsSeat || nowUs() - h.turnStartUs < TurnUs) return;
-    leaveSeat(h);
-    takeSeat(h);
-}
-#endif
 
 // "go nodes": a part of what is left of the limit for one thread, 0 when
 // nothing is left. The part shrinks with the pool, so that near the end
@@ -278,9 +123,9 @@ void runSearch(Helper& h) {
     ctx.limits = pool.limits;
     ctx.time = TimeManager{};
     ctx.time.startUs = pool.startUs;
-    takeSeat(h);
+    platform::takeTurn(h.turns);
     findBestMove(ctx);
-    leaveSeat(h);
+    platform::leaveTurn(h.turns);
     const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
     // A helper that ended before its part of "go nodes" was spent (by its
     // own depth limit, say) leaves the rest to the others; a stopped one
@@ -288,42 +133,6 @@ void runSearch(Helper& h) {
     const bool stopped = pool.helpersStopped.load(std::memory_order_relaxed);
     if (ctx.sharesNodeLimit && !stopped && ctx.nodeBudget > nodes) giveBackNodes(ctx.nodeBudget - nodes);
     h.nodes.store(nodes, std::memory_order_relaxed);
-}
-
-// The processors this process may run on, to lower the priority of the
-// helpers beyond them.
-[[maybe_unused]] int32_t processorCount() {
-#if defined(__linux__)
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
-#elif defined(_WIN32)
-    DWORD_PTR process = 0;
-    DWORD_PTR system = 0;
-    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
-        return __builtin_popcountll(static_cast<unsigned long long>(process));
-    }
-#endif
-    return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-// Threads beyond the processors can only take turns with the others, and
-// the main thread, which reads "stop" and keeps the clock, would wait for
-// its turn behind all of them. Those helpers run at the lowest priority:
-// the main thread (and the first helpers, one per processor) then get a
-// processor whenever they need one, and the rest search in the time left.
-void yieldPriorityBeyondProcessors(int32_t index) {
-#if defined(__linux__)
-    if (index < processorCount()) return;
-    // Linux applies a priority per thread: this one only.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
-#elif defined(_WIN32)
-    if (index < processorCount()) return;
-    // Windows runs a thread of idle priority only on a processor that no
-    // thread of the normal priorities wants.
-    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
-#else
-    (void)index;
-#endif
 }
 
 void helperMain(Helper* h, uint32_t seen) {
@@ -337,10 +146,13 @@ void helperMain(Helper* h, uint32_t seen) {
         h->ctx->stopSignal = &pool.helpersStopped;
     } catch (const std::bad_alloc&) {
     }
-    yieldPriorityBeyondProcessors(h->index);
-#if defined(_WIN32)
-    h->takesTurns = h->index >= processorCount();
-#endif
+    // Threads beyond the processors can only take turns with the others, and
+    // the main thread, which reads "stop" and keeps the clock, would wait for
+    // its turn behind all of them. Those helpers give way (the lowest
+    // priority): the main thread (and the first helpers, one per processor)
+    // then get a processor whenever they need one, and the rest search in
+    // the time left.
+    platform::giveWayBeyondProcessors(h->index, h->turns);
     const bool ready = h->ctx != nullptr;
     finishJob();
     if (!ready) return;
@@ -376,27 +188,20 @@ void endHelpersAbove(size_t keep) {
 }
 
 Pool::~Pool() {
-#if defined(_WIN32)
-    // At exit, with every helper asleep between jobs: the process's end
-    // ends their threads. Under wine, waking a thousand helpers to end and
-    // joining them one by one first takes most of a second.
+    if (platform::joinHelpersAtExit()) {
+        endHelpersAbove(0);
+        return;
+    }
+    // Left asleep between jobs, for the process's end to stop.
     for (auto& h : helpers) {
         h->thread.detach();
         (void)h.release();
     }
-#else
-    endHelpersAbove(0);
-#endif
 }
 
 // Starts up to `count` more helpers and waits until each has its context;
 // those the system refused a thread or the memory are left out.
 void startHelpers(size_t count) {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // Built for a browser without shared memory: no thread can be started.
-    (void)count;
-    return;
-#endif
     const size_t first = pool.helpers.size();
     try {
         pool.helpers.reserve(first + count);
@@ -436,15 +241,7 @@ void startHelpers(size_t count) {
 
 }  // namespace
 
-int32_t threadLimit() {
-#if defined(__EMSCRIPTEN_PTHREADS__)
-    return std::clamp(quendrelThreadLimit(), 1, MaxThreads);
-#elif defined(__EMSCRIPTEN__)
-    return 1;
-#else
-    return MaxThreads;
-#endif
-}
+int32_t threadLimit() { return std::clamp(platform::threadsAllowed(), 1, MaxThreads); }
 
 int32_t prepareThreads(int32_t wanted) {
     wanted = std::clamp(wanted, 1, threadLimit());
@@ -491,9 +288,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     pool.startUs = ctx.time.startUs;
     pool.deadlineUs.store(budgetEndUs(ctx.time), std::memory_order_relaxed);
     pool.helpersStopped.store(false, std::memory_order_relaxed);
-#if defined(_WIN32)
-    ResetEvent(wakeEvents.stopped);
-#endif
+    platform::openTurns();
     for (const auto& h : pool.helpers) {
         h->ctx->sharesNodeLimit = sharedLimit;
         h->ctx->nodeBudget = sharedLimit ? takeNodes() : NoNodeLimit;
@@ -541,9 +336,7 @@ void checkpointInParallel(Worker& ctx) {
             stopHelpers();
             ctx.searching = 0;
         }
-#if defined(_WIN32)
-        passTurn(*pool.helpers[static_cast<size_t>(ctx.helperIndex - 1)]);
-#endif
+        platform::passTurn(pool.helpers[static_cast<size_t>(ctx.helperIndex - 1)]->turns);
         return;
     }
     if (!ctx.searching) {

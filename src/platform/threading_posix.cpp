@@ -1,0 +1,84 @@
+#include "platform/threading.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+
+#if defined(__linux__)
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#else
+#include "platform/wake_channel.h"
+#endif
+
+namespace quendrel::platform {
+
+namespace {
+
+#if defined(__linux__)
+constexpr int LowestPriority = 19;  // the highest nice value
+
+// The processors this process may run on.
+int32_t processorCount() {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed);
+    return static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+}
+#endif
+
+}  // namespace
+
+int32_t threadsAllowed() { return INT32_MAX; }
+
+#if defined(__linux__)
+void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
+    generation.wait(seen, std::memory_order_acquire);
+}
+
+void announceJob(std::atomic<uint32_t>& generation) {
+    generation.fetch_add(1, std::memory_order_release);
+    generation.notify_all();
+}
+
+void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
+    working.wait(left, std::memory_order_acquire);
+}
+
+void wakeMainThread(std::atomic<int32_t>& working) { working.notify_all(); }
+
+// Linux applies a priority per thread: this one only.
+void giveWayBeyondProcessors(int32_t index, Turns&) {
+    if (index < processorCount()) return;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
+}
+#else
+void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
+    waitWhile(generation, seen, jobChannel());
+}
+
+void announceJob(std::atomic<uint32_t>& generation) {
+    generation.fetch_add(1, std::memory_order_release);
+    wakeWaiters(jobChannel());
+}
+
+void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
+    waitWhile(working, left, doneChannel());
+}
+
+void wakeMainThread(std::atomic<int32_t>&) { wakeWaiters(doneChannel()); }
+
+// No priority is lowered here.
+void giveWayBeyondProcessors(int32_t, Turns&) {}
+#endif
+
+// Every helper runs whenever the system gives it a processor.
+void takeTurn(Turns&) {}
+void leaveTurn(Turns&) {}
+void passTurn(Turns&) {}
+void openTurns() {}
+void releaseTurns() {}
+
+bool joinHelpersAtExit() { return true; }
+
+}  // namespace quendrel::platform
