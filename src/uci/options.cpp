@@ -85,9 +85,8 @@ void applyChess960(Engine& engine, int32_t on) {
     reloadUnderRules(engine.position, engine.options.chess960);
 }
 
-// The threads are started (or ended) now, so that "go" finds them ready. (The
-// browser build without threads offers no such option.)
-[[maybe_unused]] void applyThreads(Engine& engine, int32_t count) {
+// The threads are started (or ended) now, so that "go" finds them ready.
+void applyThreads(Engine& engine, int32_t count) {
     engine.options.threads = count;
     prepareThreads(count);
 }
@@ -100,11 +99,9 @@ constexpr OptionSpec Options[] = {
     {"Hash", OptionType::Spin, DefaultHashMb, MinHashMb, MaxHashMb, applyHash, currentHashMb},
     {"Clear Hash", OptionType::Button, 0, 0, 0, [](Engine& e, int32_t) { clearSearchMemory(e); }, noValue},
     {"Ponder", OptionType::Check, 0, 0, 1, applyPonder, noValue},
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    // The browser build without pthreads has one thread: no Threads to offer.
+    // Bounded by what the system allows (in the browser, the page's threads).
     {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads,
      [](const Engine& e) { return e.options.threads; }, threadLimit},
-#endif
     {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](Engine& e, int32_t v) { e.options.multiPv = v; },
      [](const Engine& e) { return e.options.multiPv; }},
     {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,
