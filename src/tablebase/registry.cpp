@@ -7,14 +7,14 @@
 #include <system_error>
 #include <vector>
 
-#include "tablebase/mapping.h"
+#include "platform/files.h"
 
 namespace quendrel::tb {
 
 struct LoadedFile {
     std::string path;                 // empty: the table has no such file
     std::atomic<int8_t> state{0};     // 0 not yet tried, 1 usable, -1 unusable
-    MappedFile file;
+    platform::MappedFile file;
     TableLayout layout;
 };
 
@@ -27,12 +27,6 @@ struct TableEntry {
 };
 
 namespace {
-
-#if defined(_WIN32)
-constexpr char PathSeparator = ';';
-#else
-constexpr char PathSeparator = ':';
-#endif
 
 constexpr int32_t HashSlots = 8192;  // more than twice the signatures of all tables of up to 7 men
 constexpr const char* Extensions[2] = {".rtbw", ".rtbz"};
@@ -62,7 +56,7 @@ void insert(Signature s, TableEntry* e) {
 
 void clearRegistry() {
     for (auto& e : registry.entries) {
-        for (LoadedFile& f : e->files) unmapFile(f.file);
+        for (LoadedFile& f : e->files) platform::unmapFile(f.file);
     }
     registry.entries.clear();
     for (int32_t i = 0; i < HashSlots; ++i) {
@@ -76,7 +70,7 @@ std::vector<std::string> splitPaths(const std::string& paths) {
     std::vector<std::string> out;
     size_t start = 0;
     while (start <= paths.size()) {
-        size_t end = paths.find(PathSeparator, start);
+        size_t end = paths.find(platform::pathListSeparator(), start);
         if (end == std::string::npos) end = paths.size();
         if (end > start) out.push_back(paths.substr(start, end - start));
         start = end + 1;
@@ -90,7 +84,7 @@ RegistrySummary registerTables(const std::string& paths, void (*report)(const st
     clearRegistry();
     registry.report = report;
     RegistrySummary summary;
-    if (paths.empty() || paths == "<empty>" || !filesSupported()) return summary;
+    if (paths.empty() || paths == "<empty>" || !platform::filesSupported()) return summary;
 
     std::vector<TableEntry*> byName;
     auto entryFor = [&](const std::string& name, const Material& m) {
@@ -124,7 +118,7 @@ RegistrySummary registerTables(const std::string& paths, void (*report)(const st
                 if (!parseTableName(name, m)) continue;
                 uint64_t size = 0;
                 const std::string path = it->path().string();
-                if (!fileSize(path, size)) continue;
+                if (!platform::fileSize(path, size)) continue;
                 TableEntry* e = entryFor(name, m);
                 if (!e->files[kind].path.empty()) continue;  // the first folder that has it wins
                 e->files[kind].path = path;
@@ -168,9 +162,10 @@ const TableLayout* tableLayout(const TableEntry& entry, TableKind kind) {
     std::lock_guard<std::mutex> lock(loadMutex);
     if (f.state.load(std::memory_order_relaxed) != 0) return f.state.load(std::memory_order_relaxed) > 0 ? &f.layout : nullptr;
     std::string error;
-    bool ok = mapFile(f.path, f.file, error) && parseTable(f.file.data, f.file.size, kind, e.material, f.layout, error);
+    bool ok = platform::mapFile(f.path, f.file, error) &&
+              parseTable(f.file.data, f.file.size, kind, e.material, f.layout, error);
     if (!ok) {
-        unmapFile(f.file);
+        platform::unmapFile(f.file);
         if (registry.report != nullptr) registry.report("Syzygy table " + f.path + " cannot be used: " + error);
     }
     f.state.store(ok ? 1 : -1, std::memory_order_release);

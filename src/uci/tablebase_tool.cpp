@@ -6,7 +6,7 @@
 #include "core/output.h"
 #include "movegen/legal.h"
 #include "movegen/movetext.h"
-#include "tablebase/mapping.h"
+#include "platform/files.h"
 #include "tablebase/probe.h"
 #include "tablebase/ranking.h"
 #include "tablebase/registry.h"
@@ -40,7 +40,7 @@ int32_t wdlOfDtz(int32_t dtz) {
 
 void showTablebase(const Position& root) {
     Position pos = root;
-    if (!tb::filesSupported()) {
+    if (!platform::filesSupported()) {
         sendLine("Tablebase: not available in this build");
         return;
     }

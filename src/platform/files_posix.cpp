@@ -1,3 +1,5 @@
+#include "platform/files.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -6,9 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tablebase/mapping.h"
-
-namespace quendrel::tb {
+namespace quendrel::platform {
 
 bool filesSupported() { return true; }
 
@@ -53,4 +53,6 @@ void unmapFile(MappedFile& file) {
     file = MappedFile{};
 }
 
-}  // namespace quendrel::tb
+char pathListSeparator() { return ':'; }
+
+}  // namespace quendrel::platform

@@ -1,8 +1,8 @@
+#include "platform/files.h"
+
 #include <windows.h>
 
-#include "tablebase/mapping.h"
-
-namespace quendrel::tb {
+namespace quendrel::platform {
 
 namespace {
 
@@ -62,4 +62,6 @@ void unmapFile(MappedFile& file) {
     file = MappedFile{};
 }
 
-}  // namespace quendrel::tb
+char pathListSeparator() { return ';'; }
+
+}  // namespace quendrel::platform

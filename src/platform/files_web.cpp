@@ -1,6 +1,6 @@
-#include "tablebase/mapping.h"
+#include "platform/files.h"
 
-namespace quendrel::tb {
+namespace quendrel::platform {
 
 // The browser build runs without a file system of tables: it offers no
 // SyzygyPath, and nothing here is ever asked to map a file.
@@ -16,4 +16,6 @@ bool mapFile(const std::string&, MappedFile& file, std::string& error) {
 
 void unmapFile(MappedFile& file) { file = MappedFile{}; }
 
-}  // namespace quendrel::tb
+char pathListSeparator() { return ':'; }
+
+}  // namespace quendrel::platform
