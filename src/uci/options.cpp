@@ -1,12 +1,15 @@
 #include "uci/options.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <random>
+#include <span>
 
 #include "core/clock.h"
 #include "core/output.h"
 #include "core/random.h"
+#include "platform/files.h"
 #include "search/ordering.h"
 #include "search/threads.h"
 #include "search/tt.h"
@@ -122,10 +125,13 @@ constexpr OptionSpec Options[] = {
      [](const Engine& e) { return static_cast<int32_t>(e.options.seed); }},
     {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](Engine& e, int32_t on) { e.options.showWdl = on; },
      [](const Engine& e) { return int32_t{e.options.showWdl}; }},
-#if !defined(__EMSCRIPTEN__)
-    // Endgame tablebases (the browser build has no files to read them from).
-    // Setting the path lists the tables found before the next command is
-    // read, so an "isready" after it is answered once they are known.
+};
+
+// Endgame tablebases, offered after the others where the build can read
+// table files (the browser build has none to read them from). Setting the
+// path lists the tables found before the next command is read, so an
+// "isready" after it is answered once they are known.
+constexpr OptionSpec TablebaseOptions[] = {
     {"SyzygyPath", OptionType::String, 0, 0, 0, nullptr, noValue, nullptr, tb::setTablePath, "<empty>"},
     {"SyzygyProbeDepth", OptionType::Spin, tb::DefaultProbeDepth, 1, tb::MaxProbeDepth,
      [](Engine&, int32_t v) { tb::settings.depth = v; }, [](const Engine&) { return tb::settings.depth; }},
@@ -134,8 +140,13 @@ constexpr OptionSpec Options[] = {
      [](const Engine&) { return int32_t{tb::settings.fiftyMoveRule}; }},
     {"SyzygyProbeLimit", OptionType::Spin, tb::DefaultProbeLimit, 0, tb::DefaultProbeLimit,
      [](Engine&, int32_t v) { tb::setProbeLimit(v); }, [](const Engine&) { return tb::settings.limit; }},
-#endif
 };
+
+// The tables of rows this build offers, in the order they are announced.
+std::array<std::span<const OptionSpec>, 2> offeredOptions() {
+    const auto tablebases = platform::filesSupported() ? std::span(TablebaseOptions) : std::span<const OptionSpec>();
+    return {std::span(Options), tablebases};
+}
 
 std::string announcement(const OptionSpec& o) {
     std::string line = std::string("option name ") + o.name;
@@ -223,7 +234,9 @@ bool caseInsensitiveEqual(const std::string& a, const std::string& b) {
 }
 
 void sendOptions() {
-    for (const OptionSpec& o : Options) sendLine(announcement(o));
+    for (const auto table : offeredOptions()) {
+        for (const OptionSpec& o : table) sendLine(announcement(o));
+    }
 }
 
 void clearSearchMemory(Engine& engine) {
@@ -238,14 +251,16 @@ void setOption(Engine& engine, const std::vector<std::string>& tokens) {
         sendInfo("setoption needs: setoption name <option> [value <value>]");
         return;
     }
-    for (const OptionSpec& o : Options) {
-        if (!caseInsensitiveEqual(line.name, o.name)) continue;
-        if (o.type == OptionType::String) {
-            o.applyText(line.text);
-        } else if (const auto value = readValue(engine, o, line)) {
-            o.apply(engine, *value);
+    for (const auto table : offeredOptions()) {
+        for (const OptionSpec& o : table) {
+            if (!caseInsensitiveEqual(line.name, o.name)) continue;
+            if (o.type == OptionType::String) {
+                o.applyText(line.text);
+            } else if (const auto value = readValue(engine, o, line)) {
+                o.apply(engine, *value);
+            }
+            return;
         }
-        return;
     }
     sendInfo("unknown option '" + line.name + "'; nothing changed");
 }
