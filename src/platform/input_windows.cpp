@@ -7,6 +7,7 @@
 
 #include "platform/input.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -15,8 +16,6 @@
 
 #include <io.h>
 #include <windows.h>
-
-#include "core/clock.h"
 
 namespace quendrel::platform {
 
@@ -37,6 +36,13 @@ constexpr DWORD ConsolePeekRecords = 128;
 // empty answer the next question waits this long, which costs a search
 // nothing and delays "stop" by at most this much.
 constexpr int64_t QuietPollMs = 5;
+
+// The monotonic clock's milliseconds, as the engine's clock (core/clock.h,
+// a floor above this one) reads them.
+int64_t steadyMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // The helper thread's queue of bytes read but not yet taken.
 struct Relay {
@@ -155,7 +161,7 @@ bool bytesWaiting(int fd) {
     switch (input.source) {
         case Source::Pipe:
         case Source::Console: {
-            const int64_t now = nowMs();
+            const int64_t now = steadyMs();
             if (input.quiet && now - input.quietSinceMs < QuietPollMs) return false;
             input.quiet = !systemSaysWaiting(input);
             input.quietSinceMs = now;

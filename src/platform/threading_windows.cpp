@@ -1,12 +1,11 @@
 #include "platform/threading.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 
 #include <windows.h>
-
-#include "core/clock.h"
 
 namespace quendrel::platform {
 
@@ -16,6 +15,13 @@ namespace {
 // each for about this long before it lets the next one in.
 constexpr LONG TurnSeats = 1;
 constexpr int64_t TurnUs = 10000;
+
+// The monotonic clock's microseconds, as the engine's clock (core/clock.h,
+// a floor above this one) reads them.
+int64_t steadyUs() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Plain handles, never closed: the process's end closes them, after every
 // thread that waits on them has stopped.
@@ -76,7 +82,7 @@ void takeTurn(Turns& turns) {
     if (!turns.takesTurns) return;
     const HANDLE either[2] = {wakeEvents.seats, wakeEvents.stopped};
     turns.holdsSeat = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
-    turns.turnStartUs = nowUs();
+    turns.turnStartUs = steadyUs();
 }
 
 void leaveTurn(Turns& turns) {
@@ -87,7 +93,7 @@ void leaveTurn(Turns& turns) {
 
 // A turn that has lasted long enough ends, and the helper waits for its next.
 void passTurn(Turns& turns) {
-    if (!turns.holdsSeat || nowUs() - turns.turnStartUs < TurnUs) return;
+    if (!turns.holdsSeat || steadyUs() - turns.turnStartUs < TurnUs) return;
     leaveTurn(turns);
     takeTurn(turns);
 }
