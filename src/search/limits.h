@@ -19,12 +19,15 @@ namespace quendrel {
 constexpr uint64_t NoNodeLimit = ~uint64_t{0};
 constexpr int32_t DefaultMaxDepth = 100;
 
-// The values of the options and of the session that a search reads: not
-// limits of the go line, and the same for every go until they are set.
+// What a search reads besides the go line's limits. First the values of
+// the options it reads as they are set: each field is set by its row of
+// the options table (uci/options.cpp), and its default here is the one the
+// "uci" reply announces. Then what the request fills in for each go.
 struct SearchSettings {
     int32_t multiPv = 1;   // root lines reported, each with its own score and variation
-    bool silent = false;   // no "info" lines (bench, tests)
     bool showWdl = false;  // each score followed by the win/draw/loss odds it stands for
+
+    bool silent = false;  // no "info" lines (bench, tests)
     // Below full strength: the level played, and the draw that picks this
     // move's line among the level's candidates.
     StrengthLevel level;

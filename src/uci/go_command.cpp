@@ -195,9 +195,8 @@ SearchLimits searchRequest(const GoParameters& params, Position& pos, const Engi
     request.ponder = params.ponder && context.live;
     request.startUs = context.readUs;
     SearchSettings& settings = request.settings;
-    settings.multiPv = options.multiPv;
+    settings = options.search;  // the options the search reads, as they are set
     settings.silent = context.silent;
-    settings.showWdl = options.showWdl;
     if (options.limitStrength) settings.level = strengthLevel(options.elo);
     if (settings.level.limited) settings.choiceSeed = nextRandom(choices);
     return request;

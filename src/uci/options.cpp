@@ -5,6 +5,8 @@
 #include <cctype>
 #include <random>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 #include "core/clock.h"
 #include "core/output.h"
@@ -37,20 +39,76 @@ namespace {
 
 enum class OptionType : uint8_t { Spin, Check, Button, String };
 
-// A row of the table. apply gets the value read and clamped: the number of
-// a spin, 0 or 1 for a check, 0 for a button; current gives the value in
-// force for the messages. A string option has applyText and its default
-// text instead.
+// Where a row keeps its value: a field of the Engine's options, or of the
+// settings the search reads (EngineOptions::search). None: the row's state
+// is what its apply function sets, and current reads it back.
+using OptionField = std::variant<std::monostate, int32_t EngineOptions::*, uint32_t EngineOptions::*,
+                                 bool EngineOptions::*, int32_t SearchSettings::*, bool SearchSettings::*>;
+
+// A row of the table. The value read and clamped (the number of a spin, 0
+// or 1 for a check, 0 for a button) is stored in the row's field, then
+// given to apply, if any, for what else it sets going; current gives the
+// value in force of a row without a field, for the messages. A string
+// option has applyText and its default text instead.
 struct OptionSpec {
     const char* name;
     OptionType type;
     int32_t defaultValue, min, max;
-    void (*apply)(Engine& engine, int32_t value);
-    int32_t (*current)(const Engine& engine);
+    void (*apply)(Engine& engine, int32_t value) = nullptr;
+    int32_t (*current)(const Engine& engine) = nullptr;
     int32_t (*limit)() = nullptr;  // a maximum known only at run time, instead of max
     void (*applyText)(const std::string& text) = nullptr;
     const char* defaultText = nullptr;
+    OptionField field = {};
 };
+
+// The record a field of either kind belongs to, const or not.
+template <typename Options, typename T>
+auto& holder(Options& options, T EngineOptions::*) {
+    return options;
+}
+template <typename Options, typename T>
+auto& holder(Options& options, T SearchSettings::*) {
+    return options.search;
+}
+
+// Rows whose value is a field: the default is the field's own, so that the
+// "uci" reply and a fresh Engine cannot disagree.
+template <typename Record, typename T>
+constexpr OptionSpec spinOption(const char* name, int32_t min, int32_t max, T Record::*field,
+                                void (*apply)(Engine&, int32_t) = nullptr) {
+    return {.name = name, .type = OptionType::Spin, .defaultValue = static_cast<int32_t>(Record{}.*field),
+            .min = min, .max = max, .apply = apply, .field = field};
+}
+
+template <typename Record>
+constexpr OptionSpec checkOption(const char* name, bool Record::*field) {
+    return {.name = name, .type = OptionType::Check, .defaultValue = Record{}.*field ? 1 : 0, .min = 0, .max = 1,
+            .field = field};
+}
+
+int32_t currentValue(const Engine& engine, const OptionSpec& o) {
+    return std::visit(
+        [&](auto member) -> int32_t {
+            if constexpr (std::is_same_v<decltype(member), std::monostate>) {
+                return o.current(engine);
+            } else {
+                return static_cast<int32_t>(holder(engine.options, member).*member);
+            }
+        },
+        o.field);
+}
+
+void store(Engine& engine, const OptionSpec& o, int32_t value) {
+    std::visit(
+        [&](auto member) {
+            if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+                auto& slot = holder(engine.options, member).*member;
+                slot = static_cast<std::remove_reference_t<decltype(slot)>>(value);
+            }
+        },
+        o.field);
+}
 
 int32_t maximum(const OptionSpec& o) { return o.limit ? o.limit() : o.max; }
 
@@ -105,26 +163,14 @@ constexpr OptionSpec Options[] = {
     // Bounded by what the system allows (in the browser, the page's threads).
     {"Threads", OptionType::Spin, 1, 1, MaxThreads, applyThreads,
      [](const Engine& e) { return e.options.threads; }, threadLimit},
-    {"MultiPV", OptionType::Spin, 1, 1, MaxMultiPv, [](Engine& e, int32_t v) { e.options.multiPv = v; },
-     [](const Engine& e) { return e.options.multiPv; }},
-    {"Move Overhead", OptionType::Spin, 0, 0, MaxMoveOverheadMs,
-     [](Engine& e, int32_t v) { e.options.moveOverheadMs = v; },
-     [](const Engine& e) { return e.options.moveOverheadMs; }},
+    spinOption("MultiPV", 1, MaxMultiPv, &SearchSettings::multiPv),
+    spinOption("Move Overhead", 0, MaxMoveOverheadMs, &EngineOptions::moveOverheadMs),
     {"UCI_Chess960", OptionType::Check, 0, 0, 1, applyChess960,
      [](const Engine& e) { return int32_t{e.options.chess960}; }},
-    {"UCI_LimitStrength", OptionType::Check, 0, 0, 1,
-     [](Engine& e, int32_t on) { e.options.limitStrength = on; },
-     [](const Engine& e) { return int32_t{e.options.limitStrength}; }},
-    {"UCI_Elo", OptionType::Spin, MinStrengthElo, MinStrengthElo, MaxStrengthElo,
-     [](Engine& e, int32_t v) { e.options.elo = v; }, [](const Engine& e) { return e.options.elo; }},
-    {"Random Seed", OptionType::Spin, 0, 0, MaxSeed,
-     [](Engine& e, int32_t v) {
-         e.options.seed = static_cast<uint32_t>(v);
-         restartChoices(e);
-     },
-     [](const Engine& e) { return static_cast<int32_t>(e.options.seed); }},
-    {"UCI_ShowWDL", OptionType::Check, 0, 0, 1, [](Engine& e, int32_t on) { e.options.showWdl = on; },
-     [](const Engine& e) { return int32_t{e.options.showWdl}; }},
+    checkOption("UCI_LimitStrength", &EngineOptions::limitStrength),
+    spinOption("UCI_Elo", MinStrengthElo, MaxStrengthElo, &EngineOptions::elo),
+    spinOption("Random Seed", 0, MaxSeed, &EngineOptions::seed, [](Engine& e, int32_t) { restartChoices(e); }),
+    checkOption("UCI_ShowWDL", &SearchSettings::showWdl),
 };
 
 // Endgame tablebases, offered after the others where the build can read
@@ -204,7 +250,7 @@ std::optional<int32_t> readValue(const Engine& engine, const OptionSpec& o, cons
         case OptionType::Check:
             if (const auto on = readCheckValue(text)) return *on ? 1 : 0;
             sendInfo(std::string(o.name) + " needs true or false, not '" + text + "'; it stays " +
-                     (o.current(engine) ? "true" : "false"));
+                     (currentValue(engine, o) ? "true" : "false"));
             return std::nullopt;
         case OptionType::String:
         case OptionType::Spin:
@@ -213,7 +259,7 @@ std::optional<int32_t> readValue(const Engine& engine, const OptionSpec& o, cons
     const auto value = line.value ? parseInt(text) : std::nullopt;
     if (!value) {
         sendInfo(std::string(o.name) + " needs a number, not '" + text + "'; it stays " +
-                 std::to_string(o.current(engine)));
+                 std::to_string(currentValue(engine, o)));
         return std::nullopt;
     }
     const int32_t clamped = std::clamp(*value, o.min, maximum(o));
@@ -257,7 +303,8 @@ void setOption(Engine& engine, const std::vector<std::string>& tokens) {
             if (o.type == OptionType::String) {
                 o.applyText(line.text);
             } else if (const auto value = readValue(engine, o, line)) {
-                o.apply(engine, *value);
+                store(engine, o, *value);
+                if (o.apply) o.apply(engine, *value);
             }
             return;
         }

@@ -20,18 +20,19 @@ constexpr int32_t DefaultHashMb = 32;
 constexpr int32_t MaxMultiPv = 256;
 constexpr int32_t MaxMoveOverheadMs = 5000;
 
-// The values the front end works with, held by the Engine. The table
-// itself is the Hash option's value: its size is whatever the last resize
-// gave.
+// The options' values, held by the Engine; the defaults here are the ones
+// the "uci" reply announces. Those the search reads as they are set live
+// in `search`, of which every request carries a copy (searchRequest). The
+// table itself is the Hash option's value: its size is whatever the last
+// resize gave.
 struct EngineOptions {
     int32_t threads = 1;
-    int32_t multiPv = 1;
     int32_t moveOverheadMs = 0;  // reserved per move for the GUI and the network
     bool chess960 = false;       // positions are loaded under Chess960 castling rules
     bool limitStrength = false;  // play at the level of UCI_Elo
     int32_t elo = MinStrengthElo;
     uint32_t seed = 0;  // the levels' choices start from it at each new game; 0: a fresh start every run
-    bool showWdl = false;
+    SearchSettings search;
 };
 
 struct Engine;

@@ -103,12 +103,38 @@ TEST_F(SetOptionTest, SpinOptionsClampOrKeepTheirValue) {
     for (const auto& c : cases) {
         engine->options = EngineOptions{};
         const std::string out = run(c.line);
-        EXPECT_EQ(engine->options.multiPv, c.multiPv) << c.line;
+        EXPECT_EQ(engine->options.search.multiPv, c.multiPv) << c.line;
         EXPECT_EQ(engine->options.moveOverheadMs, c.overheadMs) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
         if (!c.infoExpected) {
             EXPECT_EQ(out, "") << c.line;
         }
+    }
+}
+
+// Each row keeps its value in a field of its own: a row that named another
+// field would set a different option, and leave its own as it was.
+TEST_F(SetOptionTest, EachOptionSetsItsOwnValue) {
+    struct Case {
+        const char* line;
+        int32_t (*read)(const EngineOptions&);
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"setoption name MultiPV value 3", [](const EngineOptions& o) { return o.search.multiPv; }, 3},
+        {"setoption name UCI_ShowWDL value true",
+         [](const EngineOptions& o) { return int32_t{o.search.showWdl}; }, 1},
+        {"setoption name UCI_LimitStrength value true",
+         [](const EngineOptions& o) { return int32_t{o.limitStrength}; }, 1},
+        {"setoption name UCI_Elo value 1500", [](const EngineOptions& o) { return o.elo; }, 1500},
+        {"setoption name Random Seed value 99", [](const EngineOptions& o) { return int32_t(o.seed); }, 99},
+        {"setoption name Move Overhead value 40", [](const EngineOptions& o) { return o.moveOverheadMs; }, 40},
+        {"setoption name UCI_Chess960 value true", [](const EngineOptions& o) { return int32_t{o.chess960}; }, 1},
+    };
+    for (const auto& c : cases) {
+        engine->options = EngineOptions{};
+        EXPECT_EQ(run(c.line), "") << c.line;
+        EXPECT_EQ(c.read(engine->options), c.expected) << c.line;
     }
 }
 
@@ -123,7 +149,7 @@ TEST_F(SetOptionTest, UnknownOrMissingNamesSaySoAndChangeNothing) {
     for (const char* line : {"setoption name Skill value 3", "setoption name", "setoption value 3", "setoption"}) {
         const std::string out = run(line);
         EXPECT_EQ(out.rfind("info string ", 0), 0u) << line << ": " << out;
-        EXPECT_EQ(engine->options.multiPv, 1) << line;
+        EXPECT_EQ(engine->options.search.multiPv, 1) << line;
     }
 }
 
