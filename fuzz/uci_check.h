@@ -74,13 +74,14 @@ inline std::string joinWords(const std::vector<std::string>& words) {
 // "go ..." with its own depth, bounded; no clock. A live session keeps
 // "infinite" and "ponder", which hold the answer until released.
 inline std::string boundedGoLine(Engine& engine, const std::vector<std::string>& words, bool live) {
-    const GoParameters params = parseGoParameters(words);
+    const SearchLimits limits = parseGoParameters(words, engine.position.sideToMove, 0).limits;
     // The budget arithmetic sees the fuzzer's clocks, whatever is searched.
-    (void)moveBudget(searchLimits(params, engine.position.sideToMove, 0));
-    const int32_t depth = std::min(params.depth < 0 ? DefaultFuzzDepth : params.depth, MaxFuzzDepth);
+    (void)moveBudget(limits);
+    const int32_t given = limits.maxDepth == DefaultMaxDepth ? DefaultFuzzDepth : limits.maxDepth;
+    const int32_t depth = std::min(given, MaxFuzzDepth);
     std::string line = "go";
-    if (live && params.infinite) line += " infinite";
-    if (live && params.ponder) line += " ponder";
+    if (live && limits.infinite) line += " infinite";
+    if (live && limits.ponder) line += " ponder";
     return line + " depth " + std::to_string(depth);
 }
 
@@ -198,7 +199,7 @@ inline CommandOutcome runCommand(Engine& engine, const std::string& line, ReplyC
     static Position root;
     const std::vector<std::string> words = splitTokens(line);
     const std::string word = words.empty() ? std::string() : words[0];
-    const int32_t depth = word == "go" ? parseGoParameters(words).depth : 0;
+    const int32_t depth = word == "go" ? parseGoParameters(words, engine.position.sideToMove, 0).limits.maxDepth : 0;
     if (word == "go") root = engine.position;
     const bool goOn = handleCommand(engine, line);
     const auto fail = [&](const std::string& what) {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 #include "core/output.h"
 #include "core/random.h"
@@ -15,47 +16,53 @@ namespace quendrel {
 
 namespace {
 
-// The words that start a parameter of "go"; the move list after
-// "searchmoves" ends at the first of them.
-constexpr std::string_view GoKeywords[] = {"wtime", "btime", "winc",     "binc",   "movestogo",  "depth",
-                                           "nodes", "mate",  "movetime", "infinite", "ponder", "searchmoves"};
-
-bool isGoKeyword(const std::string& word) {
-    return std::find(std::begin(GoKeywords), std::end(GoKeywords), word) != std::end(GoKeywords);
-}
-
-// The field of a time parameter, or null for any other word.
-TimeParameter* timeField(GoParameters& p, const std::string& word) {
-    if (word == "wtime") return &p.wtime;
-    if (word == "btime") return &p.btime;
-    if (word == "movetime") return &p.movetime;
-    return nullptr;
-}
-
-// The field of another parameter that takes any number, or null.
-int32_t* numericField(GoParameters& p, const std::string& word) {
-    if (word == "winc") return &p.winc;
-    if (word == "binc") return &p.binc;
-    if (word == "depth") return &p.depth;
-    return nullptr;
-}
-
-// Parameters whose value only makes sense as a positive count, and what the
-// search does instead when the value is refused.
-struct CountParameter {
-    std::string_view name;
-    std::string_view fallback;
+// How the value after a word of "go" is read.
+enum class GoValue : uint8_t {
+    Flag,    // none: the word alone sets its field
+    Number,  // any whole number, raised to the row's atLeast
+    // Milliseconds, any whole number (a GUI whose clock ran over sends a
+    // negative one): the move overhead comes off, never below zero.
+    Time,
+    Count,   // a positive number; anything else is refused with a warning
+    Moves,   // the move texts up to the next word of the table
 };
 
-constexpr CountParameter CountParameters[] = {
-    {"movestogo", "the clock is read as sudden death"},
-    {"mate", "no mate limit"},
-    {"nodes", "no node limit"},
+// The field of the request a word writes.
+using GoField = std::variant<std::monostate, bool SearchLimits::*, int32_t SearchLimits::*,
+                             std::optional<int32_t> SearchLimits::*, uint64_t SearchLimits::*>;
+
+struct GoWord {
+    std::string_view word;
+    GoValue value;
+    GoField field = {};
+    std::string_view refused = {};  // a count's: what the search does instead when the value is refused
+    // A word of one side's time (wtime, binc, ...): only the mover's is
+    // written; the opponent's clock still says that the game is timed.
+    std::optional<Colour> side = std::nullopt;
+    int32_t atLeast = INT32_MIN;  // a number's
 };
 
-const CountParameter* countParameter(const std::string& word) {
-    for (const CountParameter& c : CountParameters) {
-        if (c.name == word) return &c;
+// The words of "go", each with the field of the request it writes and how
+// its value is read: a new limit is a field of SearchLimits and a row here.
+constexpr GoWord GoWords[] = {
+    {"wtime", GoValue::Time, &SearchLimits::clockMs, {}, White},
+    {"btime", GoValue::Time, &SearchLimits::clockMs, {}, Black},
+    {"winc", GoValue::Number, &SearchLimits::incrementMs, {}, White},
+    {"binc", GoValue::Number, &SearchLimits::incrementMs, {}, Black},
+    {"movestogo", GoValue::Count, &SearchLimits::movesToGo, "the clock is read as sudden death"},
+    // A negative depth asks for no iteration at all, as depth 0 does.
+    {"depth", GoValue::Number, &SearchLimits::maxDepth, {}, {}, 0},
+    {"nodes", GoValue::Count, &SearchLimits::nodes, "no node limit"},
+    {"mate", GoValue::Count, &SearchLimits::mate, "no mate limit"},
+    {"movetime", GoValue::Time, &SearchLimits::moveTimeMs},
+    {"infinite", GoValue::Flag, &SearchLimits::infinite},
+    {"ponder", GoValue::Flag, &SearchLimits::ponder},
+    {"searchmoves", GoValue::Moves},
+};
+
+const GoWord* goWord(const std::string& text) {
+    for (const GoWord& w : GoWords) {
+        if (w.word == text) return &w;
     }
     return nullptr;
 }
@@ -70,10 +77,33 @@ uint64_t wideCount(std::string_view text, int32_t narrow) {
     return result.ec == std::errc::result_out_of_range ? UINT64_MAX : value;
 }
 
-// Reads the count parameter at tokens[i] and returns the index of the next
-// word. A value that is not a number is left to be read as a word of its
-// own; a number that is zero or negative is consumed but not used.
-size_t readCount(GoParameters& p, const CountParameter& param, const std::vector<std::string>& tokens, size_t i) {
+// Writes the value read (its text, for a count beyond 32 bits) into the
+// row's field; a flag's field is set.
+void store(SearchLimits& limits, const GoWord& w, int32_t value, std::string_view text) {
+    std::visit(
+        [&](auto member) {
+            using Field = decltype(member);
+            if constexpr (std::is_same_v<Field, bool SearchLimits::*>) {
+                limits.*member = true;
+            } else if constexpr (std::is_same_v<Field, uint64_t SearchLimits::*>) {
+                limits.*member = wideCount(text, value);
+            } else if constexpr (!std::is_same_v<Field, std::monostate>) {
+                limits.*member = value;
+            }
+        },
+        w.field);
+}
+
+// A given time as the time the search may plan with once the user's move
+// overhead is set aside: never below zero, however far the clock ran over.
+int32_t lessOverhead(int32_t ms, int32_t overheadMs) {
+    return static_cast<int32_t>(std::max<int64_t>(int64_t{ms} - overheadMs, 0));
+}
+
+// Reads the count at tokens[i] and returns the index of the next word. A
+// value that is not a number is left to be read as a word of its own; a
+// number that is zero or negative is consumed but not used.
+size_t readCount(GoParameters& p, const GoWord& w, const std::vector<std::string>& tokens, size_t i) {
     const bool hasValue = i + 1 < tokens.size();
     // A plain flag and value rather than an optional: GCC's link-time
     // optimiser reports the optional's payload as maybe uninitialised.
@@ -86,24 +116,41 @@ size_t readCount(GoParameters& p, const CountParameter& param, const std::vector
         }
     }
     if (!isNumber || value <= 0) {
-        std::string warning(param.name);
+        std::string warning(w.word);
         warning += " needs a positive number";
         if (hasValue) warning += ", not " + tokens[i + 1];
         warning += "; ";
-        warning += param.fallback;
+        warning += w.refused;
         p.warnings.push_back(std::move(warning));
         return isNumber ? i + 2 : i + 1;
     }
-    if (param.name == "movestogo") p.movestogo = value;
-    if (param.name == "mate") p.mate = value;
-    if (param.name == "nodes") p.nodes = wideCount(tokens[i + 1], value);
+    store(p.limits, w, value, tokens[i + 1]);
     return i + 2;
 }
 
-// A given time as the time the search may plan with once the user's move
-// overhead is set aside: never below zero, however far the clock ran over.
-int32_t lessOverhead(int32_t ms, int32_t overheadMs) {
-    return static_cast<int32_t>(std::max<int64_t>(int64_t{ms} - overheadMs, 0));
+// What the line has told of the clocks besides the limits.
+struct ClockSeen {
+    Colour mover;
+    int32_t overheadMs;
+    bool opponentsClock = false;  // the opponent's clock was given
+};
+
+// Reads the number or time at tokens[i] and returns the index of the next
+// word. A value that is not a number drops the word, and the value's token
+// is then read as a word of its own.
+size_t readNumber(GoParameters& p, const GoWord& w, const std::vector<std::string>& tokens, size_t i,
+                  ClockSeen& clocks) {
+    if (i + 1 >= tokens.size()) return i + 1;
+    const auto value = parseInt(tokens[i + 1]);
+    if (!value) return i + 1;
+    if (w.side && *w.side != clocks.mover) {
+        if (w.value == GoValue::Time) clocks.opponentsClock = true;
+    } else if (w.value == GoValue::Time) {
+        store(p.limits, w, lessOverhead(*value, clocks.overheadMs), tokens[i + 1]);
+    } else {
+        store(p.limits, w, std::max(*value, w.atLeast), tokens[i + 1]);
+    }
+    return i + 2;
 }
 
 // "go searchmoves": the named moves that are legal here, each once. A text
@@ -125,74 +172,51 @@ void setRootMoves(SearchLimits& limits, Position& pos, const std::vector<std::st
 
 }  // namespace
 
-GoParameters parseGoParameters(const std::vector<std::string>& tokens) {
+GoParameters parseGoParameters(const std::vector<std::string>& tokens, Colour sideToMove,
+                               int32_t moveOverheadMs) {
     GoParameters p;
-    // Unknown words are stepped over one at a time. A value that is not a
-    // number drops its parameter; the value's token is then read as a word
-    // of its own.
+    ClockSeen clocks{sideToMove, std::max(moveOverheadMs, 0)};
+    // Unknown words are stepped over one at a time.
     size_t i = 1;
     while (i < tokens.size()) {
-        const std::string& word = tokens[i];
-        if (word == "infinite") p.infinite = true;
-        if (word == "ponder") p.ponder = true;
-        if (word == "searchmoves") {
-            // The moves run up to the next parameter name, so that a bad
-            // move text cannot swallow the rest of the line.
-            for (++i; i < tokens.size() && !isGoKeyword(tokens[i]); ++i) p.searchMoves.push_back(tokens[i]);
+        const GoWord* w = goWord(tokens[i]);
+        if (w == nullptr) {
+            ++i;
             continue;
         }
-        if (const CountParameter* param = countParameter(word)) {
-            i = readCount(p, *param, tokens, i);
-            continue;
+        switch (w->value) {
+            case GoValue::Flag:
+                store(p.limits, *w, 1, {});
+                ++i;
+                break;
+            case GoValue::Moves:
+                // The moves run up to the next word of the table, so that a
+                // bad move text cannot swallow the rest of the line.
+                for (++i; i < tokens.size() && goWord(tokens[i]) == nullptr; ++i) {
+                    p.searchMoves.push_back(tokens[i]);
+                }
+                break;
+            case GoValue::Count:
+                i = readCount(p, *w, tokens, i);
+                break;
+            case GoValue::Number:
+            case GoValue::Time:
+                i = readNumber(p, *w, tokens, i, clocks);
+                break;
         }
-        TimeParameter* time = timeField(p, word);
-        int32_t* field = time != nullptr ? &time->ms : numericField(p, word);
-        if (field != nullptr && i + 1 < tokens.size()) {
-            if (const auto value = parseInt(tokens[i + 1])) {
-                *field = *value;
-                if (time != nullptr) time->given = true;
-                // -1 stands for "not given": a negative depth asks for no
-                // iteration at all, as depth 0 does.
-                if (field == &p.depth) p.depth = std::max(*value, 0);
-                i += 2;
-                continue;
-            }
-        }
-        ++i;
     }
-    return p;
-}
-
-SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs) {
-    const bool white = sideToMove == White;
-    const int32_t overhead = std::max(moveOverheadMs, 0);
-    SearchLimits limits;
-    const TimeParameter& own = white ? params.wtime : params.btime;
-    const TimeParameter& other = white ? params.btime : params.wtime;
     // A clock for the opponent alone tells that the game is timed and says
     // nothing of the mover's time: read it as spent rather than as endless.
     // A fixed move time still governs on its own.
-    if (own.given) {
-        limits.clockMs = lessOverhead(own.ms, overhead);
-    } else if (other.given && !params.movetime.given) {
-        limits.clockMs = 0;
-    }
-    limits.incrementMs = white ? params.winc : params.binc;
-    if (params.movetime.given) limits.moveTimeMs = lessOverhead(params.movetime.ms, overhead);
-    if (params.movestogo > 0) limits.movesToGo = params.movestogo;
-    limits.infinite = params.infinite;
-    limits.ponder = params.ponder;
-    limits.maxDepth = params.depth >= 0 ? params.depth : DefaultMaxDepth;
-    limits.nodes = params.nodes > 0 ? params.nodes : NoNodeLimit;
-    if (params.mate > 0) limits.mate = params.mate;
-    return limits;
+    if (clocks.opponentsClock && !p.limits.clockMs && !p.limits.moveTimeMs) p.limits.clockMs = 0;
+    return p;
 }
 
 SearchLimits searchRequest(const GoParameters& params, Position& pos, const EngineOptions& options,
                            RandomState& choices, const GoContext& context) {
-    SearchLimits request = searchLimits(params, pos.sideToMove, options.moveOverheadMs);
+    SearchLimits request = params.limits;
     setRootMoves(request, pos, params.searchMoves);
-    request.ponder = params.ponder && context.live;
+    request.ponder = request.ponder && context.live;
     request.startUs = context.readUs;
     SearchSettings& settings = request.settings;
     settings = options.search;  // the options the search reads, as they are set

@@ -18,36 +18,21 @@
 
 namespace quendrel {
 
-// A time in milliseconds, and whether the line gave it at all: any value,
-// negative ones included, is a real time, since a GUI whose clock ran over
-// sends one.
-struct TimeParameter {
-    int32_t ms = 0;
-    bool given = false;
-};
-
+// What a "go" line gives, read for the side to move: the limits its words
+// set, written straight into the request's record by the table of words
+// (go_command.cpp), and what takes more than the line to read.
 struct GoParameters {
-    TimeParameter wtime, btime, movetime;
-    int32_t winc = 0, binc = 0;
-    int32_t depth = -1;      // -1: not given; a negative depth is read as 0
-    int32_t movestogo = -1;  // moves until the clock is refilled
-    int32_t mate = -1;       // stop once a mate in this many moves is proven
-    uint64_t nodes = 0;      // stop after this many nodes; 0: no limit
-    bool infinite = false;   // search until "stop"
-    bool ponder = false;     // thinking on the opponent's time until "ponderhit" or "stop"
+    SearchLimits limits;                   // the line's own; the root moves are left to searchRequest
     std::vector<std::string> searchMoves;  // the texts after "searchmoves", unchecked
     // Values that were refused, one line each for the GUI; the search goes
     // on as if the parameter had not been given.
     std::vector<std::string> warnings;
 };
 
-// Pure: reads the words of a "go" line (tokens[0] is "go"), prints nothing.
-GoParameters parseGoParameters(const std::vector<std::string>& tokens);
-
-// The go line's own limits for the side to move, with the move overhead
-// taken off every time. Pure; the root moves of "searchmoves" are left to
-// searchRequest, which has the position to read them against.
-SearchLimits searchLimits(const GoParameters& params, Colour sideToMove, int32_t moveOverheadMs);
+// Pure: reads the words of a "go" line (tokens[0] is "go") for the side to
+// move, with the move overhead taken off every time; prints nothing.
+GoParameters parseGoParameters(const std::vector<std::string>& tokens, Colour sideToMove,
+                               int32_t moveOverheadMs);
 
 // What the request of a "go" takes from outside its line and the options.
 struct GoContext {
@@ -56,10 +41,10 @@ struct GoContext {
     bool silent = false;  // the session's searches write no "info" lines
 };
 
-// The whole read-only request of a "go": its limits, the root moves it
-// names that are legal in pos (an info string for each that is not), the
-// settings of the options in force, and, below full strength, the draw for
-// this move taken from choices.
+// The whole read-only request of a "go": the line's limits, the root moves
+// it names that are legal in pos (an info string for each that is not),
+// the settings of the options in force, and, below full strength, the draw
+// for this move taken from choices.
 SearchLimits searchRequest(const GoParameters& params, Position& pos, const EngineOptions& options,
                            RandomState& choices, const GoContext& context);
 

@@ -286,12 +286,14 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
         session.searching = false;
         return;
     }
-    const GoParameters params = parseGoParameters(tokens);
+    const GoParameters params =
+        parseGoParameters(tokens, engine.position.sideToMove, engine.options.moveOverheadMs);
     for (const std::string& warning : params.warnings) sendInfo(warning);
     // The search reads the request until it has answered.
     engine.request = searchRequest(params, engine.position, engine.options, engine.choices,
                                    {readUs, live, session.silent});
-    beginCommand(session, true, (params.infinite || params.ponder) && live, endsByItself(engine.request));
+    const bool held = (params.limits.infinite || params.limits.ponder) && live;
+    beginCommand(session, true, held, endsByItself(engine.request));
     ctx.limits = &engine.request;
     ctx.position = engine.position;  // the worker searches a copy of the game's position
     const Move best = searchWithThreads(ctx, engine.options.threads);

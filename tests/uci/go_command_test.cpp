@@ -25,9 +25,18 @@ struct GoCase {
     int32_t maxDepth;
 };
 
-SearchLimits limitsOf(const std::string& line, Colour side, int32_t moveOverheadMs = 0) {
-    return searchLimits(parseGoParameters(splitTokens(line)), side, moveOverheadMs);
+GoParameters parse(const std::string& line, Colour side = White, int32_t moveOverheadMs = 0) {
+    return parseGoParameters(splitTokens(line), side, moveOverheadMs);
 }
+
+SearchLimits limitsOf(const std::string& line, Colour side, int32_t moveOverheadMs = 0) {
+    return parse(line, side, moveOverheadMs).limits;
+}
+
+// The table's way of writing "not given" for the fields that have a value
+// of their own when the line gives none.
+uint64_t nodesOf(const SearchLimits& limits) { return limits.nodes == NoNodeLimit ? 0 : limits.nodes; }
+int32_t depthOf(const SearchLimits& limits) { return limits.maxDepth == DefaultMaxDepth ? NotSet : limits.maxDepth; }
 
 void checkLimits(const GoCase* begin, const GoCase* end) {
     for (const GoCase* c = begin; c != end; ++c) {
@@ -137,9 +146,9 @@ TEST(GoLimits, InfiniteAndPonderAreNoticedAnywhere) {
         {"go depth infinite", true, false},
     };
     for (const auto& c : cases) {
-        const GoParameters p = parseGoParameters(splitTokens(c.line));
-        EXPECT_EQ(p.infinite, c.infinite) << c.line;
-        EXPECT_EQ(p.ponder, c.ponder) << c.line;
+        const SearchLimits limits = limitsOf(c.line, White);
+        EXPECT_EQ(limits.infinite, c.infinite) << c.line;
+        EXPECT_EQ(limits.ponder, c.ponder) << c.line;
     }
 }
 
@@ -182,7 +191,7 @@ TEST(GoParameters, CountsMovesAndBadValues) {
         {"go nodes 10000", NotSet, NotSet, 10000, NotSet, 0},
         {"go nodes +7", NotSet, NotSet, 7, NotSet, 0},
         {"go nodes 5000000000", NotSet, NotSet, 5000000000ULL, NotSet, 0},
-        {"go nodes 99999999999999999999999", NotSet, NotSet, UINT64_MAX, NotSet, 0},
+        {"go nodes 99999999999999999999999", NotSet, NotSet, 0, NotSet, 0},  // saturates: no limit in effect
         {"go nodes 10 nodes 20 mate 2 mate 1", NotSet, 1, 20, NotSet, 0},
         {"go nodes 10000 mate 2 movestogo 5 depth 9", 5, 2, 10000, 9, 0},
         {"go depth -1", NotSet, NotSet, 0, 0, 0},
@@ -201,11 +210,11 @@ TEST(GoParameters, CountsMovesAndBadValues) {
         {"go movestogo", NotSet, NotSet, 0, NotSet, 1},
     };
     for (const Case& c : cases) {
-        const GoParameters p = parseGoParameters(splitTokens(c.line));
-        EXPECT_EQ(p.movestogo, c.movestogo) << c.line;
-        EXPECT_EQ(p.mate, c.mate) << c.line;
-        EXPECT_EQ(p.nodes, c.nodes) << c.line;
-        EXPECT_EQ(p.depth, c.depth) << c.line;
+        const GoParameters p = parse(c.line);
+        EXPECT_EQ(p.limits.movesToGo.value_or(NotSet), c.movestogo) << c.line;
+        EXPECT_EQ(p.limits.mate.value_or(NotSet), c.mate) << c.line;
+        EXPECT_EQ(nodesOf(p.limits), c.nodes) << c.line;
+        EXPECT_EQ(depthOf(p.limits), c.depth) << c.line;
         EXPECT_EQ(p.warnings.size(), c.warnings) << c.line;
     }
 }
@@ -220,7 +229,7 @@ TEST(GoParameters, WarningNamesTheParameterTheValueAndTheOutcome) {
         {"go movestogo", "movestogo needs a positive number; the clock is read as sudden death"},
     };
     for (const auto& c : cases) {
-        const GoParameters p = parseGoParameters(splitTokens(c.line));
+        const GoParameters p = parse(c.line);
         ASSERT_EQ(p.warnings.size(), 1u) << c.line;
         EXPECT_EQ(p.warnings[0], c.warning);
     }
@@ -247,12 +256,12 @@ TEST(GoParameters, SearchMovesRunUpToTheNextParameter) {
         {"go searchmoves a2a3 depth 1 searchmoves b2b3", {"a2a3", "b2b3"}, 1, 0, false, false},
     };
     for (const Case& c : cases) {
-        const GoParameters p = parseGoParameters(splitTokens(c.line));
+        const GoParameters p = parse(c.line);
         EXPECT_EQ(p.searchMoves, c.moves) << c.line;
-        EXPECT_EQ(p.depth, c.depth) << c.line;
-        EXPECT_EQ(p.nodes, c.nodes) << c.line;
-        EXPECT_EQ(p.infinite, c.infinite) << c.line;
-        EXPECT_EQ(p.ponder, c.ponder) << c.line;
+        EXPECT_EQ(depthOf(p.limits), c.depth) << c.line;
+        EXPECT_EQ(nodesOf(p.limits), c.nodes) << c.line;
+        EXPECT_EQ(p.limits.infinite, c.infinite) << c.line;
+        EXPECT_EQ(p.limits.ponder, c.ponder) << c.line;
         EXPECT_TRUE(p.warnings.empty()) << c.line;
     }
 }
