@@ -74,9 +74,11 @@ int runBenchTool(int argc, char** argv) {
     // With tablebases the endgames are searched with them (a count that is
     // no signature); the others measure what probing costs where it finds
     // nothing to probe.
-    if (argc > PathArgument) tb::setTablePath(argv[PathArgument]);
+    auto tables = std::make_unique<tb::Tablebases>();
+    if (argc > PathArgument) tb::setTablePath(*tables, argv[PathArgument]);
 
     auto ctx = std::make_unique<Worker>();
+    ctx->tablebases = tables.get();
     if (prepareThreads(threads) < threads) {
         std::fprintf(stderr, "bench: %d threads could not be started\n", threads);
         return 2;
@@ -98,7 +100,6 @@ int runBenchTool(int argc, char** argv) {
     std::printf("%" PRIu64 " nodes %" PRIu64 " nps\n", total.nodes, total.nodes * 1000000 / micros);
     prepareThreads(1);
     if (hashMb != previousMb) resizeHash(previousMb);
-    if (argc > PathArgument) tb::resetTablebases();
     return 0;
 }
 

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/tools.h"
 #include "tablebase/probe.h"
-#include "tablebase/registry.h"
 #include "tablebase/settings.h"
 #include "uci/tablebase_tool.h"
 
@@ -23,8 +23,9 @@ constexpr int FirstFenArgument = 3;
 // Without a FEN: FEN lines on standard input (anything after a ';' is
 // ignored), each answered "FEN;wdl W;dtz D", the format of a probe file, or
 // "FEN;error ..." when the tables do not hold it.
-int probeLines(const char* folders) {
-    tb::registerTables(folders, [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
+int probeLines(tb::Registry& tables, const char* folders) {
+    tb::registerTables(tables, folders,
+                       [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
     static Position pos;
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -33,9 +34,9 @@ int probeLines(const char* folders) {
         int32_t wdl, dtz, dtzWdl;
         if (!parseFen(pos, fen, needsChess960Rules(fen)).ok) {
             std::printf("%s;error not a position\n", fen.c_str());
-        } else if (!tb::probeWdl(pos, wdl)) {
+        } else if (!tb::probeWdl(tables, pos, wdl)) {
             std::printf("%s;error not in the tables\n", fen.c_str());
-        } else if (!tb::probeDtz(pos, dtz, dtzWdl)) {
+        } else if (!tb::probeDtz(tables, pos, dtz, dtzWdl)) {
             std::printf("%s;wdl %d;error no DTZ\n", fen.c_str(), wdl);
         } else {
             std::printf("%s;wdl %d;dtz %d\n", fen.c_str(), wdl, dtz);
@@ -51,7 +52,9 @@ int runTablebaseTool(int argc, char** argv) {
         std::fprintf(stderr, "usage: quendrel tbprobe SYZYGY-FOLDERS [FEN fields...]\n");
         return BadInput;
     }
-    if (argc == FirstFenArgument) return probeLines(argv[FoldersArgument]);
+    // The tool's own tables, given back when it returns.
+    auto tables = std::make_unique<tb::Tablebases>();
+    if (argc == FirstFenArgument) return probeLines(tables->registry, argv[FoldersArgument]);
     std::string fen;
     for (int i = FirstFenArgument; i < argc; ++i) {
         if (!fen.empty()) fen += ' ';
@@ -63,8 +66,8 @@ int runTablebaseTool(int argc, char** argv) {
         std::fprintf(stderr, "tbprobe: %s\n", loaded.error.c_str());
         return BadInput;
     }
-    tb::setTablePath(argv[FoldersArgument]);
-    showTablebase(pos);
+    tb::setTablePath(*tables, argv[FoldersArgument]);
+    showTablebase(*tables, pos);
     return 0;
 }
 

@@ -4,7 +4,7 @@
 // the read-only limits of the "go" it serves. The main thread's context is
 // created once at start-up and lent by reference to the command loop and the
 // search; each helper thread owns one of its own. Only the transposition
-// table is shared.
+// table is written by all of them; the endgame tables they only read.
 
 #include <atomic>
 
@@ -16,6 +16,10 @@
 #include "search/timeman.h"
 
 namespace quendrel {
+
+namespace tb {
+struct Tablebases;
+}
 
 struct Worker;
 
@@ -78,6 +82,13 @@ struct Worker {
 
     InputPoll pollInput = nullptr;  // null: no input is looked at while searching
     void* pollOwner = nullptr;      // what pollInput reads the input for (the front end's engine)
+
+    // The engine's endgame tables, lent for the search (null: none), and
+    // the probes that found a value in this thread's search, which a helper
+    // publishes with its nodes for the main thread's reports.
+    const tb::Tablebases* tablebases = nullptr;
+    uint64_t tableHits = 0;
+    std::atomic<uint64_t>* tableHitsOut = nullptr;
 
     // A root position the endgame tables hold: its root moves were cut to
     // those that keep its value, and the reports give the tables' score for

@@ -89,8 +89,8 @@ std::string formatScore(int32_t v) {
 }
 
 // " tbhits N" where tables are loaded.
-std::string tableHitsText() {
-    return tablesLoaded() ? " tbhits " + std::to_string(tableHits()) : std::string();
+std::string tableHitsText(const Worker& ctx) {
+    return tablesLoaded(ctx) ? " tbhits " + std::to_string(totalTableHits(ctx)) : std::string();
 }
 
 std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, const LineTag& tag) {
@@ -124,7 +124,7 @@ std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, c
                   " nps %" PRIu64 " hashfull %d",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), wdl, bound, elapsedMs, nps,
                   hashFullPermille());
-    std::string text = head + tableHitsText();
+    std::string text = head + tableHitsText(ctx);
     if (length > 0) text += " pv" + movesText(line, length);
     return text;
 }
@@ -145,7 +145,7 @@ void reportProgress(Worker& ctx) {
     char line[160];
     std::snprintf(line, sizeof line, "info nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRId64, nodes,
                   nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(), elapsed);
-    sendLine(line + tableHitsText());
+    sendLine(line + tableHitsText(ctx));
     ctx.lastReportMs = now;
 }
 

@@ -360,6 +360,7 @@ Move findBestMove(Worker& ctx) {
     ctx.currentPly = ctx.plyStack;
     ctx.searchNodes = 0;
     ctx.quiesceNodes = 0;
+    ctx.tableHits = 0;
     ctx.selDepth = 0;
     ctx.iterationDepth = 0;
     // The clock was started with the search (searchWithThreads): helpers

@@ -1,9 +1,9 @@
 #include "search/tables.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "search/movestep.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "tablebase/probe.h"
 #include "tablebase/ranking.h"
@@ -11,8 +11,6 @@
 namespace quendrel {
 
 namespace {
-
-std::atomic<uint64_t> hits{0};
 
 // A table result is exact whatever depth is left: it is stored deeper than
 // any search, so that later visits take it from the hash table.
@@ -31,17 +29,17 @@ int32_t scoreOfRank(int32_t rank, int32_t dtz) {
 
 }  // namespace
 
-uint64_t tableHits() { return hits.load(std::memory_order_relaxed); }
+uint64_t totalTableHits(const Worker& ctx) { return ctx.leadsHelpers ? ctx.tableHits + helperTableHits() : ctx.tableHits; }
 
 bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode, int32_t& score) {
     Position& pos = ctx.position;
-    const tb::ProbeSettings& s = tb::settings;
+    const tb::ProbeSettings& s = ctx.tablebases->settings;
     const int32_t men = tb::menCount(pos);
     if (men > s.men || pos.castleRights != 0 || pos.halfmoveClock != 0) return false;
     if (men == s.men && depth < s.depth * OnePly) return false;
     int32_t wdl;
-    if (!tb::probeWdl(pos, wdl)) return false;
-    hits.fetch_add(1, std::memory_order_relaxed);
+    if (!tb::probeWdl(ctx.tablebases->registry, pos, wdl)) return false;
+    ++ctx.tableHits;
     const int32_t drawn = s.fiftyMoveRule ? tb::WdlCursedWin : tb::WdlDraw;
     uint8_t bound = Exact;
     if (wdl > drawn) {
@@ -63,16 +61,16 @@ bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, 
 }
 
 int32_t rankRootMovesByTables(Worker& ctx, ScoredMove* list, int32_t n) {
-    if (ctx.helperIndex == 0) hits.store(0, std::memory_order_relaxed);
+    const tb::Tablebases& tables = *ctx.tablebases;
     Position& pos = ctx.position;
-    if (n == 0 || pos.castleRights != 0 || tb::menCount(pos) > tb::settings.men) return n;
+    if (n == 0 || pos.castleRights != 0 || tb::menCount(pos) > tables.settings.men) return n;
     Move moves[MaxMoves];
     for (int32_t i = 0; i < n; ++i) moves[i] = list[i].move;
     tb::MoveRanks ranks;
-    if (!tb::rankMoves(pos, moves, n, pos.halfmoveClock, tb::settings.fiftyMoveRule, ranks)) return n;
+    if (!tb::rankMoves(tables.registry, pos, moves, n, pos.halfmoveClock, tables.settings.fiftyMoveRule, ranks)) return n;
     const int32_t* rank = ranks.rank;
     const int32_t* dtz = ranks.dtz;
-    hits.fetch_add(static_cast<uint64_t>(n), std::memory_order_relaxed);
+    ctx.tableHits += static_cast<uint64_t>(n);
     const int32_t best = *std::max_element(rank, rank + n);
     int32_t kept = 0;
     int32_t bestDtz = 0;

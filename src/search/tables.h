@@ -17,12 +17,13 @@
 
 namespace quendrel {
 
-// Whether there is any table to probe: where none is loaded, this is the
-// one test the search makes.
-inline bool tablesLoaded() { return tb::settings.men != 0; }
+// Whether the worker has any table to probe: where none is loaded, this is
+// the one test the search makes.
+inline bool tablesLoaded(const Worker& ctx) { return ctx.tablebases != nullptr && ctx.tablebases->settings.men != 0; }
 
-// Probes of the search now running, by all its threads, the root's included.
-uint64_t tableHits();
+// Probes of the search now running that found a value, the root's
+// included: the worker's own, and while it leads helpers theirs as well.
+uint64_t totalTableHits(const Worker& ctx);
 
 // At a node of the main search below the root. True when the tables decide
 // the node: score is then what it returns (and it is in the hash table).
@@ -35,7 +36,7 @@ bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, 
 inline bool tablesDecideNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode,
                              int32_t& score) {
     const Position& pos = ctx.position;
-    return tablesLoaded() && pos.halfmoveClock == 0 && popCount(occupancy(pos)) <= tb::settings.men &&
+    return tablesLoaded(ctx) && pos.halfmoveClock == 0 && popCount(occupancy(pos)) <= ctx.tablebases->settings.men &&
            probeTablesAtNode(ctx, depth, alpha, beta, pvNode, score);
 }
 
@@ -46,7 +47,7 @@ int32_t rankRootMovesByTables(Worker& ctx, ScoredMove* list, int32_t n);
 
 inline int32_t keepTableRootMoves(Worker& ctx, ScoredMove* list, int32_t n) {
     ctx.rootInTables = false;
-    return tablesLoaded() ? rankRootMovesByTables(ctx, list, n) : n;
+    return tablesLoaded(ctx) ? rankRootMovesByTables(ctx, list, n) : n;
 }
 
 }  // namespace quendrel

@@ -35,6 +35,7 @@ constexpr auto NodeWaitInterval = std::chrono::milliseconds(1);
 struct Helper {
     std::unique_ptr<Worker> ctx;  // made by the helper's own thread
     std::atomic<uint64_t> nodes{0};
+    std::atomic<uint64_t> tableHits{0};
     int32_t index = 0;  // from 1; the main thread renumbers idle helpers
     std::thread thread;
     platform::Turns turns;  // a helper beyond the processors gives way to the others
@@ -133,6 +134,7 @@ void runSearch(Helper& h) {
     const bool stopped = pool.helpersStopped.load(std::memory_order_relaxed);
     if (ctx.sharesNodeLimit && !stopped && ctx.nodeBudget > nodes) giveBackNodes(ctx.nodeBudget - nodes);
     h.nodes.store(nodes, std::memory_order_relaxed);
+    h.tableHits.store(ctx.tableHits, std::memory_order_relaxed);
 }
 
 void helperMain(Helper* h, uint32_t seen) {
@@ -143,6 +145,7 @@ void helperMain(Helper* h, uint32_t seen) {
     try {
         h->ctx = std::make_unique<Worker>();
         h->ctx->nodesOut = &h->nodes;
+        h->ctx->tableHitsOut = &h->tableHits;
         h->ctx->stopSignal = &pool.helpersStopped;
     } catch (const std::bad_alloc&) {
     }
@@ -292,7 +295,9 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     for (const auto& h : pool.helpers) {
         h->ctx->sharesNodeLimit = sharedLimit;
         h->ctx->nodeBudget = sharedLimit ? takeNodes() : NoNodeLimit;
+        h->ctx->tablebases = ctx.tablebases;
         h->nodes.store(0, std::memory_order_relaxed);
+        h->tableHits.store(0, std::memory_order_relaxed);
     }
     startJob(Job::Search);
 
@@ -332,6 +337,7 @@ bool extendNodeBudget(Worker& ctx) {
 void checkpointInParallel(Worker& ctx) {
     if (ctx.helperIndex != 0) {
         ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
+        ctx.tableHitsOut->store(ctx.tableHits, std::memory_order_relaxed);
         if (deadlinePassed(pool.deadlineUs.load(std::memory_order_relaxed))) {
             stopHelpers();
             ctx.searching = 0;
@@ -350,6 +356,12 @@ void checkpointInParallel(Worker& ctx) {
 uint64_t helperNodes() {
     uint64_t sum = 0;
     for (const auto& h : pool.helpers) sum += h->nodes.load(std::memory_order_relaxed);
+    return sum;
+}
+
+uint64_t helperTableHits() {
+    uint64_t sum = 0;
+    for (const auto& h : pool.helpers) sum += h->tableHits.load(std::memory_order_relaxed);
     return sum;
 }
 

@@ -64,6 +64,9 @@ uint64_t totalNodes(const Worker& ctx);
 // Every helper's nodes in the search that ended last.
 uint64_t helperNodes();
 
+// Every helper's table hits as last published (see totalTableHits).
+uint64_t helperTableHits();
+
 // Zeroes the transposition table, split among the main thread and the
 // helpers there are.
 void clearHashWithThreads();

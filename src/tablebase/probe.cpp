@@ -39,15 +39,15 @@ Orientation orientationOf(const TableEntry& e, Signature s, Colour sideToMove) {
 
 // The WDL value the table stores for the position, without looking at
 // captures.
-bool storedWdl(const Position& pos, int32_t& wdl) {
+bool storedWdl(const Registry& tables, const Position& pos, int32_t& wdl) {
     const Signature s = signatureOf(pos);
     if (s == 0) {  // the two kings alone
         wdl = WdlDraw;
         return true;
     }
-    const TableEntry* e = findTable(s);
+    const TableEntry* e = findTable(tables, s);
     if (e == nullptr) return false;
-    const TableLayout* t = tableLayout(*e, TableKind::Wdl);
+    const TableLayout* t = tableLayout(tables, *e, TableKind::Wdl);
     if (t == nullptr) return false;
     const Stream* stream;
     uint64_t index;
@@ -63,12 +63,12 @@ bool storedWdl(const Position& pos, int32_t& wdl) {
 // The DTZ value the table stores for the position, whose WDL value is
 // known. Sets otherSide (and returns true) when the table holds the other
 // side to move only.
-bool storedDtz(const Position& pos, int32_t wdl, int32_t& dtz, bool& otherSide) {
+bool storedDtz(const Registry& tables, const Position& pos, int32_t wdl, int32_t& dtz, bool& otherSide) {
     otherSide = false;
     const Signature s = signatureOf(pos);
-    const TableEntry* e = findTable(s);
+    const TableEntry* e = findTable(tables, s);
     if (e == nullptr) return false;
-    const TableLayout* t = tableLayout(*e, TableKind::Dtz);
+    const TableLayout* t = tableLayout(tables, *e, TableKind::Dtz);
     if (t == nullptr) return false;
     const Orientation o = orientationOf(*e, s, pos.sideToMove);
     const Stream* stream;
@@ -107,7 +107,7 @@ bool storedDtz(const Position& pos, int32_t wdl, int32_t& dtz, bool& otherSide) 
 // value that need not be right, so the best capture is searched and the
 // table only asked about the rest. With zeroingMoves pawn moves count as
 // well, for the DTZ probe that must know whether a zeroing move is best.
-int32_t resolveWdl(Position& pos, bool zeroingMoves, Outcome& outcome) {
+int32_t resolveWdl(const Registry& tables, Position& pos, bool zeroingMoves, Outcome& outcome) {
     Move moves[MaxMoves];
     const int32_t n = generateLegalMoves(pos, moves);
     int32_t best = WdlLoss;
@@ -118,7 +118,7 @@ int32_t resolveWdl(Position& pos, bool zeroingMoves, Outcome& outcome) {
         ++searched;
         UndoRecord undo;
         makeMove(pos, m, undo);
-        const int32_t v = -resolveWdl(pos, false, outcome);
+        const int32_t v = -resolveWdl(tables, pos, false, outcome);
         unmakeMove(pos, m, undo);
         if (outcome == Outcome::Failed) return WdlDraw;
         if (v > best) {
@@ -133,7 +133,7 @@ int32_t resolveWdl(Position& pos, bool zeroingMoves, Outcome& outcome) {
     // not know: it has no positions with an en-passant right).
     const bool allSearched = searched > 0 && searched == n;
     int32_t stored = best;
-    if (!allSearched && !storedWdl(pos, stored)) {
+    if (!allSearched && !storedWdl(tables, pos, stored)) {
         outcome = Outcome::Failed;
         return WdlDraw;
     }
@@ -147,8 +147,8 @@ int32_t resolveWdl(Position& pos, bool zeroingMoves, Outcome& outcome) {
 
 // A position the tables can hold: no castling rights, few enough men, and
 // legal (a side to move that could take the king has no table entry).
-bool probeable(const Position& pos) {
-    return pos.castleRights == 0 && menCount(pos) <= largestTable() && !canCaptureKing(pos);
+bool probeable(const Registry& tables, const Position& pos) {
+    return pos.castleRights == 0 && menCount(pos) <= largestTable(tables) && !canCaptureKing(pos);
 }
 
 constexpr int32_t sign(int32_t v) { return (v > 0) - (v < 0); }
@@ -158,9 +158,9 @@ bool isMate(Position& pos) {
     return isInCheck(pos, pos.sideToMove) && generateLegalMoves(pos, moves) == 0;
 }
 
-bool dtzOf(Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
+bool dtzOf(const Registry& tables, Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
     Outcome outcome;
-    wdl = resolveWdl(pos, true, outcome);
+    wdl = resolveWdl(tables, pos, true, outcome);
     if (outcome == Outcome::Failed) return false;
     if (wdl == WdlDraw) {
         dtz = 0;
@@ -172,7 +172,7 @@ bool dtzOf(Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
     }
     bool otherSide;
     int32_t stored;
-    if (!storedDtz(pos, wdl, stored, otherSide)) return false;
+    if (!storedDtz(tables, pos, wdl, stored, otherSide)) return false;
     if (!otherSide) {
         dtz = (stored + (wdl == WdlCursedWin || wdl == WdlBlessedLoss ? FiftyMovePlies : 0)) * sign(wdl);
         return true;
@@ -194,11 +194,11 @@ bool dtzOf(Position& pos, int32_t& dtz, int32_t& wdl, int32_t depth) {
         if (zeroing) {
             // A zeroing move counts from before it: only its result matters.
             Outcome o;
-            v = -zeroingDtz(resolveWdl(pos, false, o));
+            v = -zeroingDtz(resolveWdl(tables, pos, false, o));
             ok = o != Outcome::Failed;
         } else {
             int32_t childWdl;
-            ok = dtzOf(pos, v, childWdl, depth + 1);
+            ok = dtzOf(tables, pos, v, childWdl, depth + 1);
             v = -v;
         }
         if (ok && v == 1 && isMate(pos)) best = 1;
@@ -225,16 +225,16 @@ int32_t zeroingDtz(int32_t wdl) {
     }
 }
 
-bool probeWdl(Position& pos, int32_t& wdl) {
-    if (!probeable(pos)) return false;
+bool probeWdl(const Registry& tables, Position& pos, int32_t& wdl) {
+    if (!probeable(tables, pos)) return false;
     Outcome outcome;
-    wdl = resolveWdl(pos, false, outcome);
+    wdl = resolveWdl(tables, pos, false, outcome);
     return outcome != Outcome::Failed;
 }
 
-bool probeDtz(Position& pos, int32_t& dtz, int32_t& wdl) {
-    if (!probeable(pos)) return false;
-    return dtzOf(pos, dtz, wdl, 0);
+bool probeDtz(const Registry& tables, Position& pos, int32_t& dtz, int32_t& wdl) {
+    if (!probeable(tables, pos)) return false;
+    return dtzOf(tables, pos, dtz, wdl, 0);
 }
 
 }  // namespace quendrel::tb

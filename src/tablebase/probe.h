@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "tablebase/registry.h"
 
 namespace quendrel::tb {
 
@@ -27,14 +28,14 @@ constexpr int32_t WdlWin = 2;
 // Men on the board.
 int32_t menCount(const Position& pos);
 
-// The WDL value of the position. False when it has castling rights, more
-// men than any table, or a table it needs is missing or damaged. The
-// position is searched in place and left as it was.
-bool probeWdl(Position& pos, int32_t& wdl);
+// The WDL value of the position in `tables`. False when it has castling
+// rights, more men than any table, or a table it needs is missing or
+// damaged. The position is searched in place and left as it was.
+bool probeWdl(const Registry& tables, Position& pos, int32_t& wdl);
 
 // The DTZ value of the position (and its WDL value). False as probeWdl, or
 // when the DTZ table it needs is missing.
-bool probeDtz(Position& pos, int32_t& dtz, int32_t& wdl);
+bool probeDtz(const Registry& tables, Position& pos, int32_t& dtz, int32_t& wdl);
 
 // The DTZ a zeroing move leading to `wdl` (the mover's view) counts: 1 for a
 // win, 101 for a win the fifty-move rule spoils, negative likewise.

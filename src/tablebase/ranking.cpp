@@ -40,21 +40,21 @@ int32_t rankOfWdl(int32_t wdl, bool fiftyMoveRule) {
     }
 }
 
-bool dtzAfterMove(Position& pos, Move m, int32_t& dtz) {
+bool dtzAfterMove(const Registry& tables, Position& pos, Move m, int32_t& dtz) {
     const bool zeroing = isZeroing(pos, m);
     UndoRecord undo;
     makeMove(pos, m, undo);
     bool ok = true;
     if (zeroing) {
         int32_t wdl;
-        ok = probeWdl(pos, wdl);
+        ok = probeWdl(tables, pos, wdl);
         dtz = zeroingDtz(-wdl);
     } else if (isRepeated(pos, pos.hashKey)) {
         dtz = 0;
     } else {
         // The reply's DTZ, one ply further from here.
         int32_t childDtz, childWdl;
-        ok = probeDtz(pos, childDtz, childWdl);
+        ok = probeDtz(tables, pos, childDtz, childWdl);
         dtz = -childDtz + (childDtz < 0) - (childDtz > 0);
     }
     if (ok && isMated(pos)) dtz = 1;
@@ -62,27 +62,28 @@ bool dtzAfterMove(Position& pos, Move m, int32_t& dtz) {
     return ok;
 }
 
-bool wdlAfterMove(Position& pos, Move m, int32_t& wdl) {
+bool wdlAfterMove(const Registry& tables, Position& pos, Move m, int32_t& wdl) {
     const bool zeroing = isZeroing(pos, m);
     UndoRecord undo;
     makeMove(pos, m, undo);
     int32_t child;
-    const bool ok = probeWdl(pos, child);
+    const bool ok = probeWdl(tables, pos, child);
     wdl = !zeroing && isRepeated(pos, pos.hashKey) ? WdlDraw : -child;
     unmakeMove(pos, m, undo);
     return ok;
 }
 
-bool rankMoves(Position& pos, const Move* moves, int32_t n, int32_t clock, bool fiftyMoveRule, MoveRanks& out) {
+bool rankMoves(const Registry& tables, Position& pos, const Move* moves, int32_t n, int32_t clock, bool fiftyMoveRule,
+               MoveRanks& out) {
     out.byDtz = true;
     for (int32_t i = 0; i < n && out.byDtz; ++i) {
-        out.byDtz = dtzAfterMove(pos, moves[i], out.dtz[i]);
+        out.byDtz = dtzAfterMove(tables, pos, moves[i], out.dtz[i]);
         out.rank[i] = rankOfDtz(out.dtz[i], clock, fiftyMoveRule);
     }
     if (out.byDtz) return true;
     for (int32_t i = 0; i < n; ++i) {
         int32_t wdl;
-        if (!wdlAfterMove(pos, moves[i], wdl)) return false;
+        if (!wdlAfterMove(tables, pos, moves[i], wdl)) return false;
         out.rank[i] = rankOfWdl(wdl, fiftyMoveRule);
         out.dtz[i] = 0;
     }

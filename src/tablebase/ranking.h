@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "movegen/generators.h"
+#include "tablebase/registry.h"
 
 namespace quendrel::tb {
 
@@ -24,9 +25,9 @@ int32_t rankOfWdl(int32_t wdl, bool fiftyMoveRule);
 // The DTZ, from the mover's view and counted from the position, when m is
 // played: 1 for a mate or a winning zeroing move, 0 for a draw (a move
 // back to a position of the game included).
-bool dtzAfterMove(Position& pos, Move m, int32_t& dtz);
+bool dtzAfterMove(const Registry& tables, Position& pos, Move m, int32_t& dtz);
 // The WDL result of m for the mover.
-bool wdlAfterMove(Position& pos, Move m, int32_t& wdl);
+bool wdlAfterMove(const Registry& tables, Position& pos, Move m, int32_t& wdl);
 
 struct MoveRanks {
     bool byDtz = false;  // false: ranked by WDL only
@@ -35,6 +36,7 @@ struct MoveRanks {
 };
 
 // Ranks the n legal moves; false when the tables cannot rank them all.
-bool rankMoves(Position& pos, const Move* moves, int32_t n, int32_t clock, bool fiftyMoveRule, MoveRanks& out);
+bool rankMoves(const Registry& tables, Position& pos, const Move* moves, int32_t n, int32_t clock, bool fiftyMoveRule,
+               MoveRanks& out);
 
 }  // namespace quendrel::tb

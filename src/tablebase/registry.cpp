@@ -31,39 +31,26 @@ namespace {
 constexpr int32_t HashSlots = 8192;  // more than twice the signatures of all tables of up to 7 men
 constexpr const char* Extensions[2] = {".rtbw", ".rtbz"};
 
-struct Registry {
-    std::vector<std::unique_ptr<TableEntry>> entries;
-    Signature keys[HashSlots] = {};
-    TableEntry* slots[HashSlots] = {};
-    int32_t largest = 0;
-    void (*report)(const std::string&) = nullptr;
-};
-
-Registry registry;
-std::mutex loadMutex;
-
 uint32_t homeSlot(Signature s) { return static_cast<uint32_t>((s * 0x9E3779B97F4A7C15ull) >> 51); }
 
-void insert(Signature s, TableEntry* e) {
+void insert(Registry& r, Signature s, TableEntry* e) {
     for (uint32_t i = homeSlot(s);; i = (i + 1) % HashSlots) {
-        if (registry.slots[i] == nullptr || registry.keys[i] == s) {
-            registry.keys[i] = s;
-            registry.slots[i] = e;
+        if (r.slots[i] == nullptr || r.keys[i] == s) {
+            r.keys[i] = s;
+            r.slots[i] = e;
             return;
         }
     }
 }
 
-void clearRegistry() {
-    for (auto& e : registry.entries) {
+void clearRegistry(Registry& r) {
+    for (auto& e : r.entries) {
         for (LoadedFile& f : e->files) platform::unmapFile(f.file);
     }
-    registry.entries.clear();
-    for (int32_t i = 0; i < HashSlots; ++i) {
-        registry.keys[i] = 0;
-        registry.slots[i] = nullptr;
-    }
-    registry.largest = 0;
+    r.entries.clear();
+    r.keys.clear();
+    r.slots.clear();
+    r.largest = 0;
 }
 
 std::vector<std::string> splitPaths(const std::string& paths) {
@@ -80,9 +67,13 @@ std::vector<std::string> splitPaths(const std::string& paths) {
 
 }  // namespace
 
-RegistrySummary registerTables(const std::string& paths, void (*report)(const std::string& message)) {
-    clearRegistry();
-    registry.report = report;
+Registry::Registry() = default;
+Registry::~Registry() { clearRegistry(*this); }
+
+RegistrySummary registerTables(Registry& tables, const std::string& paths,
+                               void (*report)(const std::string& message)) {
+    clearRegistry(tables);
+    tables.report = report;
     RegistrySummary summary;
     if (paths.empty() || paths == "<empty>" || !platform::filesSupported()) return summary;
 
@@ -97,7 +88,7 @@ RegistrySummary registerTables(const std::string& paths, void (*report)(const st
         e->signature = signatureOf(m);
         e->symmetric = e->signature == mirrored(e->signature);
         byName.push_back(e.get());
-        registry.entries.push_back(std::move(e));
+        tables.entries.push_back(std::move(e));
         return byName.back();
     };
     for (const std::string& folder : splitPaths(paths)) {
@@ -125,33 +116,38 @@ RegistrySummary registerTables(const std::string& paths, void (*report)(const st
             }
         }
     }
-    for (auto& e : registry.entries) {
+    if (!tables.entries.empty()) {
+        tables.keys.assign(HashSlots, 0);
+        tables.slots.assign(HashSlots, nullptr);
+    }
+    for (auto& e : tables.entries) {
         if (!e->files[0].path.empty()) {
             ++summary.wdlTables;
             ++summary.byMen[e->material.total];
             summary.largest = std::max(summary.largest, e->material.total);
         }
         if (!e->files[1].path.empty()) ++summary.dtzTables;
-        insert(e->signature, e.get());
-        if (!e->symmetric) insert(mirrored(e->signature), e.get());
+        insert(tables, e->signature, e.get());
+        if (!e->symmetric) insert(tables, mirrored(e->signature), e.get());
     }
-    registry.largest = summary.largest;
+    tables.largest = summary.largest;
     return summary;
 }
 
-int32_t largestTable() { return registry.largest; }
+int32_t largestTable(const Registry& tables) { return tables.largest; }
 
-const TableEntry* findTable(Signature s) {
+const TableEntry* findTable(const Registry& tables, Signature s) {
+    if (tables.slots.empty()) return nullptr;
     for (uint32_t i = homeSlot(s);; i = (i + 1) % HashSlots) {
-        if (registry.slots[i] == nullptr) return nullptr;
-        if (registry.keys[i] == s) return registry.slots[i];
+        if (tables.slots[i] == nullptr) return nullptr;
+        if (tables.keys[i] == s) return tables.slots[i];
     }
 }
 
 Signature tableSignature(const TableEntry& e) { return e.signature; }
 bool symmetricTable(const TableEntry& e) { return e.symmetric; }
 
-const TableLayout* tableLayout(const TableEntry& entry, TableKind kind) {
+const TableLayout* tableLayout(const Registry& tables, const TableEntry& entry, TableKind kind) {
     // The registry is not changed while searches probe; only a file's
     // first load writes, under the lock, and publishes by its state.
     auto& e = const_cast<TableEntry&>(entry);
@@ -159,14 +155,14 @@ const TableLayout* tableLayout(const TableEntry& entry, TableKind kind) {
     const int8_t state = f.state.load(std::memory_order_acquire);
     if (state != 0) return state > 0 ? &f.layout : nullptr;
     if (f.path.empty()) return nullptr;
-    std::lock_guard<std::mutex> lock(loadMutex);
+    std::lock_guard<std::mutex> lock(tables.loadMutex);
     if (f.state.load(std::memory_order_relaxed) != 0) return f.state.load(std::memory_order_relaxed) > 0 ? &f.layout : nullptr;
     std::string error;
     bool ok = platform::mapFile(f.path, f.file, error) &&
               parseTable(f.file.data, f.file.size, kind, e.material, f.layout, error);
     if (!ok) {
         platform::unmapFile(f.file);
-        if (registry.report != nullptr) registry.report("Syzygy table " + f.path + " cannot be used: " + error);
+        if (tables.report != nullptr) tables.report("Syzygy table " + f.path + " cannot be used: " + error);
     }
     f.state.store(ok ? 1 : -1, std::memory_order_release);
     return ok ? &f.layout : nullptr;

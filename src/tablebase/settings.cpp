@@ -7,19 +7,19 @@
 
 namespace quendrel::tb {
 
-ProbeSettings settings;
-
 namespace {
 
 void report(const std::string& message) { sendInfo(message); }
 
-void updateProbeMen() { settings.men = std::min(settings.limit, largestTable()); }
+void updateProbeMen(Tablebases& tables) {
+    tables.settings.men = std::min(tables.settings.limit, largestTable(tables.registry));
+}
 
 }  // namespace
 
-void setTablePath(const std::string& paths) {
-    const RegistrySummary found = registerTables(paths, report);
-    updateProbeMen();
+void setTablePath(Tablebases& tables, const std::string& paths) {
+    const RegistrySummary found = registerTables(tables.registry, paths, report);
+    updateProbeMen(tables);
     if (paths.empty() || paths == "<empty>") {
         sendInfo("SyzygyPath is empty: no tablebases");
         return;
@@ -38,14 +38,14 @@ void setTablePath(const std::string& paths) {
     if (found.dtzTables == 0) sendInfo("no DTZ tables: root moves are ranked by win, draw or loss only");
 }
 
-void resetTablebases() {
-    registerTables("", report);
-    settings = ProbeSettings{};
+void resetTablebases(Tablebases& tables) {
+    registerTables(tables.registry, "", report);
+    tables.settings = ProbeSettings{};
 }
 
-void setProbeLimit(int32_t men) {
-    settings.limit = men;
-    updateProbeMen();
+void setProbeLimit(Tablebases& tables, int32_t men) {
+    tables.settings.limit = men;
+    updateProbeMen(tables);
 }
 
 }  // namespace quendrel::tb

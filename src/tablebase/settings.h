@@ -1,9 +1,12 @@
 #pragma once
-// The tablebase options as the search reads them. They change only while
-// no search runs (the command loop applies "setoption" between searches).
+// An engine's endgame tables and the options that say how the search
+// probes them. They change only while no search runs (the command loop
+// applies "setoption" between searches).
 
 #include <cstdint>
 #include <string>
+
+#include "tablebase/registry.h"
 
 namespace quendrel::tb {
 
@@ -21,16 +24,21 @@ struct ProbeSettings {
     int32_t limit = DefaultProbeLimit;  // SyzygyProbeLimit
 };
 
-extern ProbeSettings settings;
+// What an engine holds of the tables: those SyzygyPath found, and how they
+// are probed. Every search thread reads the same one.
+struct Tablebases {
+    Registry registry;
+    ProbeSettings settings;
+};
 
 // Sets SyzygyPath: registers the tables found there and tells the user how
 // many tables of how many men it found (or that there are none, or which
 // folders or files cannot be read), each as an "info string" line.
-void setTablePath(const std::string& paths);
-void setProbeLimit(int32_t men);
+void setTablePath(Tablebases& tables, const std::string& paths);
+void setProbeLimit(Tablebases& tables, int32_t men);
 
 // No tables and the default settings, silently (a new session in the tests
 // and fuzzers).
-void resetTablebases();
+void resetTablebases(Tablebases& tables);
 
 }  // namespace quendrel::tb

@@ -57,7 +57,7 @@ struct OptionSpec {
     void (*apply)(Engine& engine, int32_t value) = nullptr;
     int32_t (*current)(const Engine& engine) = nullptr;
     int32_t (*limit)() = nullptr;  // a maximum known only at run time, instead of max
-    void (*applyText)(const std::string& text) = nullptr;
+    void (*applyText)(Engine& engine, const std::string& text) = nullptr;
     const char* defaultText = nullptr;
     OptionField field = {};
 };
@@ -178,14 +178,17 @@ constexpr OptionSpec Options[] = {
 // path lists the tables found before the next command is read, so an
 // "isready" after it is answered once they are known.
 constexpr OptionSpec TablebaseOptions[] = {
-    {"SyzygyPath", OptionType::String, 0, 0, 0, nullptr, noValue, nullptr, tb::setTablePath, "<empty>"},
+    {"SyzygyPath", OptionType::String, 0, 0, 0, nullptr, noValue, nullptr,
+     [](Engine& e, const std::string& paths) { tb::setTablePath(e.tablebases, paths); }, "<empty>"},
     {"SyzygyProbeDepth", OptionType::Spin, tb::DefaultProbeDepth, 1, tb::MaxProbeDepth,
-     [](Engine&, int32_t v) { tb::settings.depth = v; }, [](const Engine&) { return tb::settings.depth; }},
+     [](Engine& e, int32_t v) { e.tablebases.settings.depth = v; },
+     [](const Engine& e) { return e.tablebases.settings.depth; }},
     {"Syzygy50MoveRule", OptionType::Check, 1, 0, 1,
-     [](Engine&, int32_t on) { tb::settings.fiftyMoveRule = on != 0; },
-     [](const Engine&) { return int32_t{tb::settings.fiftyMoveRule}; }},
+     [](Engine& e, int32_t on) { e.tablebases.settings.fiftyMoveRule = on != 0; },
+     [](const Engine& e) { return int32_t{e.tablebases.settings.fiftyMoveRule}; }},
     {"SyzygyProbeLimit", OptionType::Spin, tb::DefaultProbeLimit, 0, tb::DefaultProbeLimit,
-     [](Engine&, int32_t v) { tb::setProbeLimit(v); }, [](const Engine&) { return tb::settings.limit; }},
+     [](Engine& e, int32_t v) { tb::setProbeLimit(e.tablebases, v); },
+     [](const Engine& e) { return e.tablebases.settings.limit; }},
 };
 
 // The tables of rows this build offers, in the order they are announced.
@@ -301,7 +304,7 @@ void setOption(Engine& engine, const std::vector<std::string>& tokens) {
         for (const OptionSpec& o : table) {
             if (!caseInsensitiveEqual(line.name, o.name)) continue;
             if (o.type == OptionType::String) {
-                o.applyText(line.text);
+                o.applyText(engine, line.text);
             } else if (const auto value = readValue(engine, o, line)) {
                 store(engine, o, *value);
                 if (o.apply) o.apply(engine, *value);

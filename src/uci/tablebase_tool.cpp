@@ -9,8 +9,6 @@
 #include "platform/files.h"
 #include "tablebase/probe.h"
 #include "tablebase/ranking.h"
-#include "tablebase/registry.h"
-#include "tablebase/settings.h"
 
 namespace quendrel {
 
@@ -38,37 +36,40 @@ int32_t wdlOfDtz(int32_t dtz) {
 
 }  // namespace
 
-void showTablebase(const Position& root) {
+void showTablebase(const tb::Tablebases& tables, const Position& root) {
+    const tb::Registry& registry = tables.registry;
     Position pos = root;
     if (!platform::filesSupported()) {
         sendLine("Tablebase: not available in this build");
         return;
     }
-    if (tb::largestTable() == 0) {
+    if (tb::largestTable(registry) == 0) {
         sendLine("Tablebase: none loaded (setoption name SyzygyPath value <folders>)");
         return;
     }
     const int32_t men = tb::menCount(pos);
-    if (pos.castleRights != 0 || men > tb::largestTable()) {
+    if (pos.castleRights != 0 || men > tb::largestTable(registry)) {
         sendLine("Tablebase: not in the tables (" + std::to_string(men) + " men" +
                  (pos.castleRights != 0 ? ", castling rights" : "") + "; tables up to " +
-                 std::to_string(tb::largestTable()) + " men)");
+                 std::to_string(tb::largestTable(registry)) + " men)");
         return;
     }
     int32_t wdl;
-    if (!tb::probeWdl(pos, wdl)) {
+    if (!tb::probeWdl(registry, pos, wdl)) {
         sendLine("Tablebase: a table this position needs is missing or cannot be read");
         return;
     }
     int32_t dtz, dtzWdl;
-    const bool hasDtz = tb::probeDtz(pos, dtz, dtzWdl);
+    const bool hasDtz = tb::probeDtz(registry, pos, dtz, dtzWdl);
     sendLine("Tablebase: WDL " + std::to_string(wdl) + " (" + wdlName(wdl) + ")" +
              (hasDtz ? ", DTZ " + std::to_string(dtz) : ", no DTZ table"));
 
     Move moves[MaxMoves];
     const int32_t n = generateLegalMoves(pos, moves);
     tb::MoveRanks ranks;
-    if (n == 0 || !tb::rankMoves(pos, moves, n, pos.halfmoveClock, tb::settings.fiftyMoveRule, ranks)) return;
+    if (n == 0 || !tb::rankMoves(registry, pos, moves, n, pos.halfmoveClock, tables.settings.fiftyMoveRule, ranks)) {
+        return;
+    }
     int32_t order[MaxMoves];
     for (int32_t i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order, order + n, [&](int32_t a, int32_t b) { return ranks.rank[a] > ranks.rank[b]; });
@@ -83,7 +84,7 @@ void showTablebase(const Position& root) {
             line += std::to_string(ranks.dtz[i]);
         } else {
             int32_t moveWdl = 0;
-            tb::wdlAfterMove(pos, moves[i], moveWdl);
+            tb::wdlAfterMove(registry, pos, moves[i], moveWdl);
             line += wdlName(moveWdl);
         }
         sendLine(line);

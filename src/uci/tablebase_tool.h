@@ -5,9 +5,10 @@
 // FEN from the command line.
 
 #include "board/position.h"
+#include "tablebase/settings.h"
 
 namespace quendrel {
 
-void showTablebase(const Position& pos);
+void showTablebase(const tb::Tablebases& tables, const Position& pos);
 
 }  // namespace quendrel

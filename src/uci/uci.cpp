@@ -16,7 +16,6 @@
 #include "search/root.h"
 #include "search/threads.h"
 #include "search/tt.h"
-#include "tablebase/settings.h"
 #include "uci/chess960_option.h"
 #include "uci/diagnostics.h"
 #include "uci/input.h"
@@ -296,6 +295,7 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
     beginCommand(session, true, held, endsByItself(engine.request));
     ctx.limits = &engine.request;
     ctx.position = engine.position;  // the worker searches a copy of the game's position
+    ctx.tablebases = &engine.tablebases;
     const Move best = searchWithThreads(ctx, engine.options.threads);
     waitForRelease(session);
     session.searching = false;
@@ -328,7 +328,7 @@ bool handleCommand(Engine& engine, const std::string& line) {
     } else if (word == "eval") {
         showEvaluation(engine.position);
     } else if (word == "tb") {
-        showTablebase(engine.position);
+        showTablebase(engine.tablebases, engine.position);
     } else if (word == "quit") {
         return false;
     }
@@ -363,7 +363,7 @@ void resetEngine(Engine& engine, bool silent) {
     engine.session = SearchSession{};
     engine.session.silent = silent;
     engine.options = EngineOptions{};
-    tb::resetTablebases();
+    tb::resetTablebases(engine.tablebases);
     engine.main.pollInput = nullptr;
     engine.main.pollOwner = nullptr;
     setStartPosition(engine.position);

@@ -25,6 +25,7 @@
 #include "core/random.h"
 #include "search/context.h"
 #include "search/limits.h"
+#include "tablebase/settings.h"
 #include "uci/options.h"
 
 namespace quendrel {
@@ -48,14 +49,17 @@ struct SearchSession {
 
 
 // The engine the command loop talks to: the game (the position the GUI set
-// up), the option values, the levels' random draws, the session of input
-// and answers, and the main thread's worker, which searches a copy of the
-// game's position so that the game is never the search's scratch. It is
-// large (the worker's caches): start-up keeps it in static storage. The
-// transposition table and the helper threads are still the process's own.
+// up), the option values, the endgame tables and their settings, the
+// levels' random draws, the session of input and answers, and the main
+// thread's worker, which searches a copy of the game's position so that the
+// game is never the search's scratch; the engine lends it (and through it
+// every helper) its tables for each search. It is large (the worker's
+// caches): start-up keeps it in static storage. The transposition table and
+// the helper threads are still the process's own.
 struct Engine {
     Position position;
     EngineOptions options;
+    tb::Tablebases tablebases;
     RandomState choices{freshSeed()};
     SearchSession session;
     SearchLimits request;  // the running search's: read by every thread until it has answered

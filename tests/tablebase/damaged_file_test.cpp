@@ -34,7 +34,7 @@ protected:
         reports.clear();
     }
     void TearDown() override {
-        tb::registerTables("", keepReport);
+        tb::registerTables(tables, "", keepReport);
         if (!folder.empty()) fs::remove_all(folder);
     }
     std::vector<char> copyTable(const std::string& file) {
@@ -49,10 +49,11 @@ protected:
     bool probe(const std::string& fen, int32_t& wdl) {
         Position pos;
         EXPECT_TRUE(parseFen(pos, fen).ok);
-        return tb::probeWdl(pos, wdl);
+        return tb::probeWdl(tables, pos, wdl);
     }
     std::string source;
     fs::path folder;
+    tb::Registry tables;
 };
 
 // Neither side can capture: the probe needs the table itself.
@@ -65,7 +66,7 @@ TEST_F(DamagedTable, CutShortAtAnyLengthIsReportedAndNeverUsed) {
     for (const size_t keep : {size_t{0}, size_t{3}, size_t{5}, size_t{40}, size_t{200}, whole.size() / 2, whole.size() - 1}) {
         writeTable("KQvKR.rtbw", std::vector<char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(keep)));
         reports.clear();
-        tb::registerTables(folder.string(), keepReport);
+        tb::registerTables(tables, folder.string(), keepReport);
         int32_t wdl;
         EXPECT_FALSE(probe(KqkrFen, wdl)) << "kept " << keep << " bytes";
         EXPECT_FALSE(probe(KqkrFen, wdl)) << "kept " << keep << " bytes";
@@ -83,7 +84,7 @@ TEST_F(DamagedTable, WrongMagicOrWrongMenIsReported) {
     writeTable("KRvK.rtbw", bytes);
     // A sound file under another table's name: its header names other men.
     fs::copy_file(fs::path(source) / "KQvK.rtbw", folder / "KNvK.rtbw");
-    tb::registerTables(folder.string(), keepReport);
+    tb::registerTables(tables, folder.string(), keepReport);
     int32_t wdl;
     EXPECT_FALSE(probe(KrkFen, wdl));
     EXPECT_FALSE(probe("8/8/8/3k4/8/8/8/KN6 w - - 0 1", wdl));
@@ -104,7 +105,7 @@ TEST_F(DamagedTable, RandomDamageNeverReadsOutsideTheFile) {
         const size_t reach = std::min<size_t>(bytes.size(), round % 2 ? 256 : 8192);
         for (int32_t k = 0; k < 4; ++k) bytes[nextRandom(rng) % reach] ^= static_cast<char>(1 + nextRandom(rng) % 255);
         writeTable("KPvKP.rtbw", bytes);
-        tb::registerTables(folder.string(), keepReport);
+        tb::registerTables(tables, folder.string(), keepReport);
         for (const char* fen : fens) {
             int32_t wdl = 0;
             if (probe(fen, wdl)) {

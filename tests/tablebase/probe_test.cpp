@@ -48,16 +48,16 @@ std::vector<ProbeLine> readProbeFile(const std::string& path) {
 TEST(TablebaseProbe, RefusesPositionsThatCannotArise) {
     const std::string folder = testing::syzygyFolder();
     if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
-    tb::registerTables(folder, ignoreReport);
+    tb::Registry tables;
+    tb::registerTables(tables, folder, ignoreReport);
     for (const char* fen : {"8/8/8/3k4/8/8/1p6/K7 b - - 0 1", "8/8/8/8/8/8/8/KR5k w - - 0 1",
                             "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", "8/8/8/3k4/8/8/8/KQQQQQ2 w - - 0 1"}) {
         Position pos;
         ASSERT_TRUE(parseFen(pos, fen).ok) << fen;
         int32_t wdl, dtz;
-        EXPECT_FALSE(tb::probeWdl(pos, wdl)) << fen;
-        EXPECT_FALSE(tb::probeDtz(pos, dtz, wdl)) << fen;
+        EXPECT_FALSE(tb::probeWdl(tables, pos, wdl)) << fen;
+        EXPECT_FALSE(tb::probeDtz(tables, pos, dtz, wdl)) << fen;
     }
-    tb::registerTables("", ignoreReport);
 }
 
 TEST(TablebaseProbe, AgreesWithEveryLineOfTheProbeFile) {
@@ -65,7 +65,8 @@ TEST(TablebaseProbe, AgreesWithEveryLineOfTheProbeFile) {
     if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
     const std::vector<ProbeLine> lines = readProbeFile(folder + "/probes.epd");
     if (lines.empty()) GTEST_SKIP() << "no probes.epd beside the tables in " << folder;
-    tb::registerTables(folder, ignoreReport);
+    tb::Registry tables;
+    tb::registerTables(tables, folder, ignoreReport);
     int32_t wrongWdl = 0, wrongDtz = 0, failed = 0;
     std::ostringstream firstFaults;
     int32_t shown = 0;
@@ -73,8 +74,8 @@ TEST(TablebaseProbe, AgreesWithEveryLineOfTheProbeFile) {
         Position pos;
         ASSERT_TRUE(parseFen(pos, l.fen).ok) << l.fen;
         int32_t wdl = 0, dtz = 0, dtzWdl = 0;
-        const bool wdlOk = tb::probeWdl(pos, wdl);
-        const bool dtzOk = tb::probeDtz(pos, dtz, dtzWdl);
+        const bool wdlOk = tb::probeWdl(tables, pos, wdl);
+        const bool dtzOk = tb::probeDtz(tables, pos, dtz, dtzWdl);
         failed += !wdlOk || !dtzOk;
         wrongWdl += wdlOk && wdl != l.wdl;
         wrongDtz += dtzOk && dtz != l.dtz;
@@ -88,7 +89,6 @@ TEST(TablebaseProbe, AgreesWithEveryLineOfTheProbeFile) {
                       return fresh;
                   }()));
     }
-    tb::registerTables("", ignoreReport);
     EXPECT_EQ(failed, 0) << firstFaults.str();
     EXPECT_EQ(wrongWdl, 0) << firstFaults.str();
     EXPECT_EQ(wrongDtz, 0) << firstFaults.str();
@@ -102,7 +102,8 @@ TEST(ThreadedTablebaseProbe, FirstProbesFromManyThreadsAgree) {
     if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
     const std::vector<ProbeLine> lines = readProbeFile(folder + "/probes.epd");
     if (lines.empty()) GTEST_SKIP() << "no probes.epd beside the tables in " << folder;
-    tb::registerTables(folder, ignoreReport);
+    tb::Registry tables;
+    tb::registerTables(tables, folder, ignoreReport);
     constexpr int32_t ThreadCount = 4;
     std::vector<int32_t> wrong(ThreadCount, 0);
     std::vector<std::thread> threads;
@@ -114,14 +115,13 @@ TEST(ThreadedTablebaseProbe, FirstProbesFromManyThreadsAgree) {
                 Position pos;
                 parseFen(pos, l.fen);
                 int32_t wdl = 99, dtz = 99, dtzWdl;
-                if (!tb::probeWdl(pos, wdl) || !tb::probeDtz(pos, dtz, dtzWdl) || wdl != l.wdl || dtz != l.dtz) {
+                if (!tb::probeWdl(tables, pos, wdl) || !tb::probeDtz(tables, pos, dtz, dtzWdl) || wdl != l.wdl || dtz != l.dtz) {
                     ++wrong[t];
                 }
             }
         });
     }
     for (std::thread& t : threads) t.join();
-    tb::registerTables("", ignoreReport);
     for (int32_t t = 0; t < ThreadCount; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
@@ -180,7 +180,8 @@ int32_t outcomeOf(int32_t wdl) { return (wdl > 0) - (wdl < 0); }
 TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
     const std::string folder = testing::syzygyFolder();
     if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
-    tb::registerTables(folder, ignoreReport);
+    tb::Registry tables;
+    tb::registerTables(tables, folder, ignoreReport);
     RandomState rng{20261226};
     int32_t checked = 0;
     std::vector<std::string> names;
@@ -196,7 +197,7 @@ TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
             Position pos;
             if (!randomPosition(m, rng, pos)) continue;
             int32_t wdl;
-            ASSERT_TRUE(tb::probeWdl(pos, wdl)) << toFen(pos);
+            ASSERT_TRUE(tb::probeWdl(tables, pos, wdl)) << toFen(pos);
             Move moves[MaxMoves];
             const int32_t n = generateLegalMoves(pos, moves);
             int32_t best = n == 0 ? (isInCheck(pos, pos.sideToMove) ? -1 : 0) : -1;
@@ -204,7 +205,7 @@ TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
                 UndoRecord undo;
                 makeMove(pos, moves[k], undo);
                 int32_t child;
-                const bool ok = tb::probeWdl(pos, child);
+                const bool ok = tb::probeWdl(tables, pos, child);
                 unmakeMove(pos, moves[k], undo);
                 if (!ok) {  // a promotion to more men than the tables hold
                     best = std::max(best, outcomeOf(wdl));
@@ -218,7 +219,6 @@ TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
             ++checked;
         }
     }
-    tb::registerTables("", ignoreReport);
     EXPECT_GT(checked, 1000);
 }
 
@@ -230,7 +230,8 @@ TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
 TEST(TablebaseProbe, DistancesAgreeWithTheirMovesOverEveryTable) {
     const std::string folder = testing::syzygyFolder();
     if (folder.empty()) GTEST_SKIP() << testing::NoTablesMessage;
-    tb::registerTables(folder, ignoreReport);
+    tb::Registry tables;
+    tb::registerTables(tables, folder, ignoreReport);
     RandomState rng{1226};
     int32_t checked = 0;
     std::vector<std::string> names;
@@ -246,7 +247,7 @@ TEST(TablebaseProbe, DistancesAgreeWithTheirMovesOverEveryTable) {
             Position pos;
             if (!randomPosition(m, rng, pos)) continue;
             int32_t dtz, wdl;
-            ASSERT_TRUE(tb::probeDtz(pos, dtz, wdl)) << toFen(pos);
+            ASSERT_TRUE(tb::probeDtz(tables, pos, dtz, wdl)) << toFen(pos);
             if (wdl == 0) {
                 EXPECT_EQ(dtz, 0) << toFen(pos);
                 continue;
@@ -258,7 +259,7 @@ TEST(TablebaseProbe, DistancesAgreeWithTheirMovesOverEveryTable) {
             bool complete = true;
             for (int32_t k = 0; k < n; ++k) {
                 int32_t d;
-                if (!tb::dtzAfterMove(pos, moves[k], d)) {
+                if (!tb::dtzAfterMove(tables, pos, moves[k], d)) {
                     complete = false;  // a promotion beyond the tables
                     continue;
                 }
@@ -274,7 +275,6 @@ TEST(TablebaseProbe, DistancesAgreeWithTheirMovesOverEveryTable) {
             }
         }
     }
-    tb::registerTables("", ignoreReport);
     EXPECT_GT(checked, 500);
 }
 

@@ -24,10 +24,10 @@ protected:
         engine.send("setoption name SyzygyPath value " + folder);
         found = linesBeforeReady();
         ensureEngineTables();
-        tb::registerTables(folder, ignoreReport);
+        tb::registerTables(tables, folder, ignoreReport);
     }
-    void TearDown() override { tb::registerTables("", ignoreReport); }
     std::string folder;
+    tb::Registry tables;  // the test's own, to check the engine's moves
     std::vector<std::string> found;
 };
 
@@ -58,9 +58,9 @@ constexpr TableCase Cases[] = {
     {"8/3k4/8/8/8/8/r7/1K2Q3 b - - 0 1", tb::WdlLoss},    {"6r1/8/3k4/8/8/7R/4R3/K7 b - - 0 1", tb::WdlLoss},
 };
 
-int32_t wdlOf(Position& pos) {
+int32_t wdlOf(const tb::Registry& tables, Position& pos) {
     int32_t wdl = 99;
-    EXPECT_TRUE(tb::probeWdl(pos, wdl)) << toFen(pos);
+    EXPECT_TRUE(tb::probeWdl(tables, pos, wdl)) << toFen(pos);
     return wdl;
 }
 
@@ -68,7 +68,7 @@ TEST_F(TablebaseProtocol, SearchesPlayMovesThatKeepTheValue) {
     for (const TableCase& c : Cases) {
         Position pos;
         ASSERT_TRUE(parseFen(pos, c.fen).ok);
-        ASSERT_EQ(wdlOf(pos), c.wdl) << c.fen;
+        ASSERT_EQ(wdlOf(tables, pos), c.wdl) << c.fen;
         for (const char* go : {"go depth 1", "go movetime 50"}) {
             std::vector<std::string> seen;
             const std::string answer = runSearch(std::string("position fen ") + c.fen, go, seen);
@@ -77,7 +77,7 @@ TEST_F(TablebaseProtocol, SearchesPlayMovesThatKeepTheValue) {
             ASSERT_NE(m, NoMove) << c.fen << " " << go << ": " << answer;
             UndoRecord undo;
             makeMove(pos, m, undo);
-            EXPECT_EQ(-wdlOf(pos), c.wdl) << c.fen << " " << go << ": " << move;
+            EXPECT_EQ(-wdlOf(tables, pos), c.wdl) << c.fen << " " << go << ": " << move;
             unmakeMove(pos, m, undo);
 
             const std::vector<std::string> lines = iterationLines(seen);
