@@ -35,7 +35,7 @@ int runEvalTool(int, char**) {
         const std::string_view fen = trimmed(line);
         if (fen.empty()) continue;
         // A Chess960 position keeps the castling rights its FEN gives it.
-        const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen));
+        const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen, pos));
         if (!loaded.ok) {
             std::printf("error: %s\n", loaded.error.c_str());
             continue;

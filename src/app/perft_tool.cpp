@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "app/tools.h"
@@ -35,15 +36,16 @@ int runPerftTool(int argc, char** argv) {
         if (!fen.empty()) fen += ' ';
         fen += argv[i];
     }
-    static Position pos;
+    // The tool's position, large enough to be kept off the stack.
+    const auto pos = std::make_unique<Position>();
     if (fen.empty()) {
-        setStartPosition(pos);
-    } else if (const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen)); !loaded.ok) {
+        setStartPosition(*pos);
+    } else if (const FenResult loaded = parseFen(*pos, fen, needsChess960Rules(fen, *pos)); !loaded.ok) {
         return refuse("bad FEN: " + loaded.error);
     }
-    if (canCaptureKing(pos)) return refuse("the side to move can capture the enemy king");
+    if (canCaptureKing(*pos)) return refuse("the side to move can capture the enemy king");
 
-    writePerftDivide(pos, *depth);
+    writePerftDivide(*pos, *depth);
     return 0;
 }
 

@@ -23,16 +23,15 @@ constexpr int FirstFenArgument = 3;
 // Without a FEN: FEN lines on standard input (anything after a ';' is
 // ignored), each answered "FEN;wdl W;dtz D", the format of a probe file, or
 // "FEN;error ..." when the tables do not hold it.
-int probeLines(tb::Registry& tables, const char* folders) {
+int probeLines(tb::Registry& tables, Position& pos, const char* folders) {
     tb::registerTables(tables, folders,
                        [](const std::string& message) { std::fprintf(stderr, "%s\n", message.c_str()); });
-    static Position pos;
     std::string line;
     while (std::getline(std::cin, line)) {
         const std::string fen = line.substr(0, line.find_first_of(";\r"));
         if (fen.find_first_not_of(" \t") == std::string::npos) continue;
         int32_t wdl, dtz, dtzWdl;
-        if (!parseFen(pos, fen, needsChess960Rules(fen)).ok) {
+        if (!parseFen(pos, fen, needsChess960Rules(fen, pos)).ok) {
             std::printf("%s;error not a position\n", fen.c_str());
         } else if (!tb::probeWdl(tables, pos, wdl)) {
             std::printf("%s;error not in the tables\n", fen.c_str());
@@ -52,22 +51,23 @@ int runTablebaseTool(int argc, char** argv) {
         std::fprintf(stderr, "usage: quendrel tbprobe SYZYGY-FOLDERS [FEN fields...]\n");
         return BadInput;
     }
-    // The tool's own tables, given back when it returns.
-    auto tables = std::make_unique<tb::Tablebases>();
-    if (argc == FirstFenArgument) return probeLines(tables->registry, argv[FoldersArgument]);
+    // The tool's own tables and position (large: kept off the stack), given
+    // back when it returns.
+    const auto tables = std::make_unique<tb::Tablebases>();
+    const auto pos = std::make_unique<Position>();
+    if (argc == FirstFenArgument) return probeLines(tables->registry, *pos, argv[FoldersArgument]);
     std::string fen;
     for (int i = FirstFenArgument; i < argc; ++i) {
         if (!fen.empty()) fen += ' ';
         fen += argv[i];
     }
-    static Position pos;
-    const FenResult loaded = parseFen(pos, fen, needsChess960Rules(fen));
+    const FenResult loaded = parseFen(*pos, fen, needsChess960Rules(fen, *pos));
     if (!loaded.ok) {
         std::fprintf(stderr, "tbprobe: %s\n", loaded.error.c_str());
         return BadInput;
     }
     tb::setTablePath(*tables, argv[FoldersArgument]);
-    showTablebase(*tables, pos);
+    showTablebase(*tables, *pos);
     return 0;
 }
 

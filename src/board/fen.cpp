@@ -309,8 +309,7 @@ FenResult parseFen(Position& pos, std::string_view fen, bool chess960) {
     return {true, ""};
 }
 
-bool needsChess960Rules(std::string_view fen) {
-    static Position scratch;  // large: kept out of the stack frame
+bool needsChess960Rules(std::string_view fen, Position& scratch) {
     if (!parseFen(scratch, fen, true).ok) return false;
     std::string_view fields[MaxFields];
     splitFields(fen, fields);

@@ -82,8 +82,10 @@ void setStartPosition(Position& pos, bool chess960 = false);
 
 // True when the FEN needs the Chess960 rules to mean what it says: its
 // castling field names rook files, or a right's king or rook stands off the
-// standard squares. False for text that does not load.
-bool needsChess960Rules(std::string_view fen);
+// standard squares. False for text that does not load. The FEN is loaded
+// into scratch to find out (what scratch held is lost): a caller about to
+// load the FEN can lend the position it loads into.
+bool needsChess960Rules(std::string_view fen, Position& scratch);
 
 // Rebuilds every derived field from board, sideToMove, epSquare,
 // castleRights and castling, and empties the repetition table (the halfmove

@@ -31,13 +31,6 @@ constexpr const char* DiagramRule = " +---+---+---+---+---+---+---+---+";
 constexpr const char* DiagramFiles = "   a   b   c   d   e   f   g   h";
 constexpr const char* TableRule = "------------------------+----------+----------";
 
-// The commands read the position; the moves of a count are made on a copy.
-Position& scratchCopy(const Position& pos) {
-    static Position scratch;  // large: kept out of the stack frame
-    scratch = pos;
-    return scratch;
-}
-
 // Score units as pawns with every decimal, so the table's rows add up to
 // its totals exactly.
 std::string exactPawns(int32_t units) {
@@ -89,8 +82,7 @@ std::string badPerftDepthMessage(std::string_view text) {
            std::string(text) + "'";
 }
 
-void writePerftDivide(const Position& start, int32_t depth, PerftPoll poll, void* owner) {
-    Position& pos = scratchCopy(start);
+void writePerftDivide(Position& pos, int32_t depth, PerftPoll poll, void* owner) {
     PerftInterrupt interrupt;
     interrupt.poll = poll;
     interrupt.owner = owner;
@@ -183,7 +175,7 @@ bool isPerftCommand(const std::vector<std::string>& tokens) {
     return std::find(tokens.begin(), tokens.end(), "perft") != tokens.end();
 }
 
-void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll, void* owner) {
+void goPerft(Position& pos, const std::vector<std::string>& tokens, PerftPoll poll, void* owner) {
     const auto word = std::find(tokens.begin(), tokens.end(), "perft");
     if (word == tokens.end()) return;
     if (word + 1 == tokens.end()) {

@@ -34,11 +34,11 @@ std::string badPerftDepthMessage(std::string_view text);
 using PerftPoll = bool (*)(void* owner);
 
 // "<move>: <count>" for every legal root move, in legal-list order, a blank
-// line, then "Nodes searched: <total>". The position is left as it was.
-// With a poll the count can be ended early: the divide then lists the root
+// line, then "Nodes searched: <total>". The moves are made and unmade on
+// pos, which is left as it was (a count ended early included). With a poll the count can be ended early: the divide then lists the root
 // moves counted in full, and the last line, marked as partial, counts every
 // leaf found so far, those below the unfinished root move included.
-void writePerftDivide(const Position& pos, int32_t depth, PerftPoll poll = nullptr, void* owner = nullptr);
+void writePerftDivide(Position& pos, int32_t depth, PerftPoll poll = nullptr, void* owner = nullptr);
 
 // "d": the diagram, rank 8 at the top, then Fen, Key and Checkers lines.
 void showBoard(const Position& pos);
@@ -55,6 +55,6 @@ bool isPerftCommand(const std::vector<std::string>& tokens);
 
 // That command: the divide of the depth after the word (polling as
 // writePerftDivide does), or an info string for a bad one.
-void goPerft(const Position& pos, const std::vector<std::string>& tokens, PerftPoll poll, void* owner);
+void goPerft(Position& pos, const std::vector<std::string>& tokens, PerftPoll poll, void* owner);
 
 }  // namespace quendrel

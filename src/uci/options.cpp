@@ -143,7 +143,7 @@ void applyPonder(Engine&, int32_t) {}
 void applyChess960(Engine& engine, int32_t on) {
     if ((on != 0) == engine.options.chess960) return;
     engine.options.chess960 = on != 0;
-    reloadUnderRules(engine.position, engine.options.chess960);
+    reloadUnderRules(engine.position, engine.options.chess960, engine.scratch);
 }
 
 // The threads are started (or ended) now, so that "go" finds them ready.

@@ -242,12 +242,11 @@ void setPosition(Engine& engine, const std::vector<std::string>& tokens) {
         next = 2;
         while (next < tokens.size() && next - 2 < FenFields && tokens[next] != "moves") ++next;
         const std::string fen = joinTokens(tokens, 2, next);
-        const FenResult result = parseFen(scratch, fen, engine.options.chess960);
+        const FenResult result = loadUnderRules(scratch, fen, engine.options.chess960);
         if (!result.ok) {
             sendInfo("invalid fen (" + result.error + "); position unchanged");
             return;
         }
-        reportRightsOnlyChess960Keeps(engine.options.chess960, fen, scratch);
     } else {
         sendInfo("position needs startpos or fen, not " + tokens[1] + "; position unchanged");
         return;
@@ -281,7 +280,8 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
     const bool live = ctx.pollInput != nullptr;
     if (isPerftCommand(tokens)) {
         beginCommand(session, false, false, true);
-        goPerft(engine.position, tokens, live ? pollPerftInput : nullptr, &engine);
+        engine.scratch = engine.position;  // counted on a copy: the game is no command's work area
+        goPerft(engine.scratch, tokens, live ? pollPerftInput : nullptr, &engine);
         session.searching = false;
         return;
     }

@@ -63,7 +63,9 @@ struct Engine {
     RandomState choices{freshSeed()};
     SearchSession session;
     SearchLimits request;  // the running search's: read by every thread until it has answered
-    Position scratch;      // a "position" line's position, built aside until the line proves sound
+    // A "position" line's position, built aside until the line proves sound;
+    // the work area of a count and of a change of castling rules.
+    Position scratch;
     Worker main;
 };
 

@@ -126,7 +126,8 @@ TEST(Chess960Fen, WhichTextsNeedTheChess960Rules) {
         {"nrbbqnkr/pppppppp/8/8/8/8/PPPPPPPP/NRBBQNKR w - - 0 1", false},  // no castling to play
         {"not a fen", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(needsChess960Rules(c.fen), c.needed) << c.fen;
+    Position scratch;
+    for (const auto& c : cases) EXPECT_EQ(needsChess960Rules(c.fen, scratch), c.needed) << c.fen;
 }
 
 }  // namespace

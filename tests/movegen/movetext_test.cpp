@@ -160,8 +160,9 @@ TEST(MoveText, EveryLegalMoveSurvivesTheRoundTrip) {
         "1r4kr/8/8/8/8/8/8/1R4KR w HBhb - 0 1",
         "2rk3r/8/8/8/8/8/8/2RK3R b CHch - 0 1",
     };
+    Position scratch;
     for (const char* fen : fens) {
-        Position pos = loadFen(fen, needsChess960Rules(fen));
+        Position pos = loadFen(fen, needsChess960Rules(fen, scratch));
         Move legal[MaxMoves];
         const int32_t n = generateLegalMoves(pos, legal);
         for (int32_t i = 0; i < n; ++i) {
