@@ -22,39 +22,31 @@ constexpr uint32_t DefaultSeed = 5489u;
 constexpr uint32_t TemperMaskB = 0x9D2C5680u;
 constexpr uint32_t TemperMaskC = 0xEFC60000u;
 
-uint32_t mtState[StateWords];
-int32_t mtIndex = StateWords + 1;  // beyond StateWords: not seeded yet
+// The generator's state: the keys' drawing owns one, seeded afresh.
+struct Twister {
+    uint32_t state[StateWords];
+    int32_t index = StateWords;  // the next output's word; StateWords: twist first
+};
 
-void seedGenerator(uint32_t seed) {
-    mtState[0] = seed;
+void seedTwister(Twister& t, uint32_t seed) {
+    t.state[0] = seed;
     for (int32_t i = 1; i < StateWords; ++i) {
-        mtState[i] = InitMultiplier * (mtState[i - 1] ^ (mtState[i - 1] >> 30)) + static_cast<uint32_t>(i);
+        t.state[i] = InitMultiplier * (t.state[i - 1] ^ (t.state[i - 1] >> 30)) + static_cast<uint32_t>(i);
     }
-    mtIndex = StateWords;
+    t.index = StateWords;
 }
 
-void twist() {
+void twist(Twister& t) {
     for (int32_t i = 0; i < StateWords; ++i) {
-        const uint32_t y = (mtState[i] & UpperMask) | (mtState[(i + 1) % StateWords] & LowerMask);
-        mtState[i] = mtState[(i + ShiftWords) % StateWords] ^ (y >> 1) ^ ((y & 1u) ? MatrixA : 0u);
+        const uint32_t y = (t.state[i] & UpperMask) | (t.state[(i + 1) % StateWords] & LowerMask);
+        t.state[i] = t.state[(i + ShiftWords) % StateWords] ^ (y >> 1) ^ ((y & 1u) ? MatrixA : 0u);
     }
-    mtIndex = 0;
+    t.index = 0;
 }
 
-uint64_t randomKey() {
-    const uint64_t high = randomU32();
-    const uint64_t low = randomU32();
-    return (high << 32) | low;
-}
-
-bool keysDrawn = false;
-
-}  // namespace
-
-uint32_t randomU32() {
-    if (mtIndex > StateWords) seedGenerator(DefaultSeed);
-    if (mtIndex >= StateWords) twist();
-    uint32_t y = mtState[mtIndex++];
+uint32_t nextU32(Twister& t) {
+    if (t.index >= StateWords) twist(t);
+    uint32_t y = t.state[t.index++];
     y ^= y >> 11;
     y ^= (y << 7) & TemperMaskB;
     y ^= (y << 15) & TemperMaskC;
@@ -62,18 +54,28 @@ uint32_t randomU32() {
     return y;
 }
 
+uint64_t randomKey(Twister& t) {
+    const uint64_t high = nextU32(t);
+    const uint64_t low = nextU32(t);
+    return (high << 32) | low;
+}
+
+}  // namespace
+
 void initHashKeys() {
-    // Drawing twice would change every key under positions already loaded.
-    if (keysDrawn) return;
-    keysDrawn = true;
+    // A generator of its own, seeded the same way at every call: a second
+    // call draws the same keys, and changes none under positions already
+    // loaded.
+    Twister t;
+    seedTwister(t, DefaultSeed);
     for (auto& row : zobristPiece) {
-        for (uint64_t& key : row) key = randomKey();
+        for (uint64_t& key : row) key = randomKey(t);
     }
-    for (uint64_t& key : zobristCastle) key = randomKey();
-    for (uint64_t& key : zobristEnPassant) key = randomKey();
-    zobristSide = randomKey();
+    for (uint64_t& key : zobristCastle) key = randomKey(t);
+    for (uint64_t& key : zobristEnPassant) key = randomKey(t);
+    zobristSide = randomKey(t);
     // Drawn after every other key, so that those keep their values.
-    for (uint64_t& key : zobristCastlingRook) key = randomKey();
+    for (uint64_t& key : zobristCastlingRook) key = randomKey(t);
 }
 
 }  // namespace quendrel

@@ -14,9 +14,8 @@ extern uint64_t zobristEnPassant[64];
 extern uint64_t zobristSide;
 extern uint64_t zobristCastlingRook[64];
 
-// The reference Mersenne Twister; seeds itself with 5489 on first call.
-uint32_t randomU32();
-// Draws the keys on its first call; later calls keep the keys already drawn.
+// Draws the keys. Every call draws the same ones, from a generator of its
+// own: the keys already drawn stay as they are.
 void initHashKeys();
 
 }  // namespace quendrel
