@@ -34,11 +34,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
+#include "platform/redirect.h"
 #include "position_checks.h"
 #include "reply_capture.h"
 #include "search/context.h"
@@ -241,7 +237,8 @@ inline std::string checkUciInput(Engine& engine, std::string_view data, ReplyCap
     return "";
 }
 
-#ifndef _WIN32
+// Where no input pipe can be made (platform::redirectSupported), nothing is
+// checked.
 inline std::string checkLiveUciInput(Engine& engine, std::string_view data, ReplyCapture* replies = nullptr) {
     detail::startSession(engine, replies);
     listenToInput(engine);
@@ -261,17 +258,11 @@ inline std::string checkLiveUciInput(Engine& engine, std::string_view data, Repl
             quits = quits || words[0] == "quit";
         }
     }
-    int fds[2];
-    if (pipe(fds) != 0) return "";
-    for (size_t written = 0; written < session.size();) {
-        const ssize_t n = write(fds[1], session.data() + written, session.size() - written);
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
     // A read of the empty pipe fails at once instead of blocking, which the
     // line reader takes for the end of input.
-    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
-    setInputDescriptor(fds[0]);
+    platform::InputPipe pipe;
+    if (!platform::openInputPipe(session, pipe)) return "";
+    setInputDescriptor(pipe.readEnd);
 
     std::string fault;
     std::string line;
@@ -292,11 +283,9 @@ inline std::string checkLiveUciInput(Engine& engine, std::string_view data, Repl
     // session.
     while (nextLine(engine.session, line)) {
     }
-    close(fds[1]);
-    close(fds[0]);
+    platform::closeInputPipe(pipe);
     engine.main.pollInput = nullptr;
     return fault;
 }
-#endif
 
 }  // namespace quendrel::fuzz

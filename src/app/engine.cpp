@@ -1,12 +1,11 @@
 #include "app/engine.h"
 
-#include <csignal>
-
 #include "board/geometry.h"
 #include "board/psqt.h"
 #include "board/zobrist.h"
 #include "core/clock.h"
 #include "eval/pawns.h"
+#include "platform/console.h"
 #include "search/tt.h"
 #include "uci/uci.h"
 
@@ -22,11 +21,7 @@ void initTables() {
 }
 
 int runEngine() {
-#ifdef SIGPIPE
-    // A GUI that closes its end while a reply is being written must not kill
-    // the engine with a signal: the write fails and the loop ends normally.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
+    platform::surviveClosedOutput();
     initTables();
     allocateHash();
     mapHashInBackground();

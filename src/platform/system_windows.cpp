@@ -4,4 +4,8 @@ namespace quendrel::platform {
 
 const char* systemName() { return "windows"; }
 
+// Left to the system here.
+std::vector<int32_t> pinToOneProcessor() { return {}; }
+void restoreProcessors(const std::vector<int32_t>&) {}
+
 }  // namespace quendrel::platform

@@ -48,13 +48,12 @@ TEST_F(SessionReplay, LineByLineKeepsThePositionAndTheRepliesSound) {
     for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(faults[i], "") << "fuzz/corpus/uci/" << inputs[i].name;
 }
 
-#ifndef _WIN32
 TEST_F(SessionReplay, LiveInputKeepsThePositionAndTheRepliesSound) {
+    if (!quendrel::platform::redirectSupported()) GTEST_SKIP() << "no input pipes in this build";
     const auto inputs = quendrel::fuzz::readCorpus("uci");
     ASSERT_FALSE(inputs.empty());
     const auto faults = replay(inputs, quendrel::fuzz::checkLiveUciInput);
     for (size_t i = 0; i < inputs.size(); ++i) EXPECT_EQ(faults[i], "") << "fuzz/corpus/uci/" << inputs[i].name;
 }
-#endif
 
 }  // namespace

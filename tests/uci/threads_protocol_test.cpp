@@ -4,12 +4,9 @@
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
-#if defined(__linux__)
-#include <sched.h>
-#include <unistd.h>
-#endif
-
+#include "platform/system.h"
 #include "protocol_fixture.h"
 
 namespace quendrel::tooling {
@@ -139,33 +136,15 @@ TEST_F(ThreadedProtocol, ChangeDuringASearchTakesEffectAtTheNextGo) {
 // The choice is made for the engine only: the test itself is set back.
 class OneProcessorForTheEngine {
 protected:
-    OneProcessorForTheEngine() {
-#if defined(__linux__)
-        if (sched_getaffinity(0, sizeof saved, &saved) != 0) return;
-        int pick = static_cast<int>(getpid()) % CPU_COUNT(&saved);
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-            if (!CPU_ISSET(cpu, &saved) || pick-- != 0) continue;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            pinned = sched_setaffinity(0, sizeof one, &one) == 0;
-            break;
-        }
-#endif
-    }
-    void releaseTheTest() {
-#if defined(__linux__)
-        if (pinned) sched_setaffinity(0, sizeof saved, &saved);
-#endif
-    }
+    OneProcessorForTheEngine() : saved(platform::pinToOneProcessor()) {}
+    void releaseTheTest() { platform::restoreProcessors(saved); }
     // The processors the engine may run on, as far as the test knows.
-    uint64_t engineProcessors() const { return pinned ? 1 : std::max(1u, std::thread::hardware_concurrency()); }
+    uint64_t engineProcessors() const {
+        return !saved.empty() ? 1 : std::max(1u, std::thread::hardware_concurrency());
+    }
 
 private:
-    bool pinned = false;
-#if defined(__linux__)
-    cpu_set_t saved{};
-#endif
+    std::vector<int32_t> saved;  // empty: not pinned
 };
 
 // Many more threads than processors, so that the main thread shares its
