@@ -3,9 +3,9 @@
 // how a helper beyond the processors gives way to the others, and how threads sleep until a counter moves on and are
 // woken. One implementation per platform, each in its own file; the build
 // compiles the target's own: threading_posix.cpp (Linux's futex and nice
-// values; a mutex and a condition variable on other systems),
-// threading_windows.cpp (events, idle priority and turns) and
-// threading_web.cpp (the page's allowance of threads).
+// values), threading_windows.cpp (events, idle priority and turns) and
+// threading_web.cpp (the page's allowance of threads). The browser and the
+// POSIX systems other than Linux sleep and wake through wake_channel.cpp.
 //
 // Sleeping until a counter moves on: the helpers until the job counter
 // passes the job they did, the main thread until the count of helpers at

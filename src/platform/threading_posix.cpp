@@ -8,8 +8,6 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
-#else
-#include "platform/wake_channel.h"
 #endif
 
 namespace quendrel::platform {
@@ -53,22 +51,8 @@ void giveWayBeyondProcessors(int32_t index, Turns&) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
 }
 #else
-void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
-    waitWhile(generation, seen, jobChannel());
-}
-
-void announceJob(std::atomic<uint32_t>& generation) {
-    generation.fetch_add(1, std::memory_order_release);
-    wakeWaiters(jobChannel());
-}
-
-void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
-    waitWhile(working, left, doneChannel());
-}
-
-void wakeMainThread(std::atomic<int32_t>&) { wakeWaiters(doneChannel()); }
-
-// No priority is lowered here.
+// The sleeps and wake-ups are wake_channel.cpp's. No priority is lowered
+// here.
 void giveWayBeyondProcessors(int32_t, Turns&) {}
 #endif
 

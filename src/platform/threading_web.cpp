@@ -2,8 +2,6 @@
 
 #include <emscripten.h>
 
-#include "platform/wake_channel.h"
-
 // The worker script gives the module the number of threads its page allows
 // (the helpers' workers are that many less one).
 EM_JS(int, quendrelThreadLimit, (), { return Module["threadLimit"] | 0; });
@@ -18,20 +16,7 @@ int32_t threadsAllowed() {
 #endif
 }
 
-void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
-    waitWhile(generation, seen, jobChannel());
-}
-
-void announceJob(std::atomic<uint32_t>& generation) {
-    generation.fetch_add(1, std::memory_order_release);
-    wakeWaiters(jobChannel());
-}
-
-void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
-    waitWhile(working, left, doneChannel());
-}
-
-void wakeMainThread(std::atomic<int32_t>&) { wakeWaiters(doneChannel()); }
+// The sleeps and wake-ups are wake_channel.cpp's.
 
 // The browser's workers have no priorities to lower.
 void giveWayBeyondProcessors(int32_t, Turns&) {}

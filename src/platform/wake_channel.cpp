@@ -1,0 +1,69 @@
+// The sleeps and wake-ups of threading.h carried by a mutex and a condition
+// variable for each counter, the value re-read under the lock: for the
+// systems without a futex behind std::atomic's wait, the browser and the
+// POSIX systems other than Linux. Linux (threading_posix.cpp) and Windows
+// (threading_windows.cpp) have their own: every build compiles this file,
+// which is empty for those two.
+
+#include "platform/threading.h"
+
+#if !defined(__linux__) && !defined(_WIN32)
+
+#include <condition_variable>
+#include <mutex>
+
+namespace quendrel::platform {
+
+namespace {
+
+struct WakeChannel {
+    std::mutex lock;
+    std::condition_variable changed;
+};
+
+template <typename T>
+void waitWhile(const std::atomic<T>& value, T old, WakeChannel& channel) {
+    std::unique_lock lock(channel.lock);
+    channel.changed.wait(lock, [&] { return value.load(std::memory_order_acquire) != old; });
+}
+
+void wakeWaiters(WakeChannel& channel) {
+    // Taking the lock orders the change before any waiter's next look.
+    { std::lock_guard lock(channel.lock); }
+    channel.changed.notify_all();
+}
+
+// The channels of the job counter and of the count of helpers at work, made
+// on first use and never destroyed: the thread pool, whose destructor ends
+// its helpers through them at exit, lives in another file, and the order in
+// which the two files' objects are destroyed is not defined.
+WakeChannel& jobChannel() {
+    static auto* channel = new WakeChannel;
+    return *channel;
+}
+
+WakeChannel& doneChannel() {
+    static auto* channel = new WakeChannel;
+    return *channel;
+}
+
+}  // namespace
+
+void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
+    waitWhile(generation, seen, jobChannel());
+}
+
+void announceJob(std::atomic<uint32_t>& generation) {
+    generation.fetch_add(1, std::memory_order_release);
+    wakeWaiters(jobChannel());
+}
+
+void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
+    waitWhile(working, left, doneChannel());
+}
+
+void wakeMainThread(std::atomic<int32_t>&) { wakeWaiters(doneChannel()); }
+
+}  // namespace quendrel::platform
+
+#endif
