@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/engine.h"
-#include "core/platform.h"
+#include "core/version.h"
 
 namespace quendrel {
 

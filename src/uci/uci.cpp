@@ -9,7 +9,7 @@
 #include "board/makemove.h"
 #include "core/clock.h"
 #include "core/output.h"
-#include "core/platform.h"
+#include "core/version.h"
 #include "movegen/legal.h"
 #include "movegen/movetext.h"
 #include "search/report.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/platform.h"
+#include "core/version.h"
 
 namespace quendrel {
 namespace {

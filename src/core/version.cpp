@@ -1,4 +1,4 @@
-#include "core/platform.h"
+#include "core/version.h"
 
 #include "platform/system.h"
 
