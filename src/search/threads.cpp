@@ -371,7 +371,9 @@ uint64_t totalNodes(const Worker& ctx) {
 }
 
 void clearHashWithThreads() {
-    if (pool.helpers.empty() || !hashNeedsClearing()) {
+    // A written table that is resident only moves on to its next epoch:
+    // nothing to share out.
+    if (pool.helpers.empty() || !hashClearTouchesMemory()) {
         clearHash();
         return;
     }

@@ -67,8 +67,9 @@ uint64_t helperNodes();
 // Every helper's table hits as last published (see totalTableHits).
 uint64_t helperTableHits();
 
-// Zeroes the transposition table, split among the main thread and the
-// helpers there are.
+// Clears the transposition table; the memory work of a clear (zeroing, or
+// mapping a new table) is split among the main thread and the helpers there
+// are.
 void clearHashWithThreads();
 
 // The part of a checkpoint (search/checkpoint.cpp) that belongs to a

@@ -35,13 +35,21 @@ struct HashEntry {
 };
 
 // A slot as stored; read and written only through loadSlot and saveSlot.
+// The score takes 24 bits: every score the search stores is a window bound
+// or a result within a few hundred units of the mate score, or an
+// evaluation, all far inside +-2^23. The other 8 bits hold the table's
+// epoch when the slot was written (see clearHash).
 struct HashSlot {
     uint64_t keyWord;   // key ^ dataWord
-    uint64_t dataWord;  // score bits 0-31, move 32-47, depth 48-55, flags 56-63
+    uint64_t dataWord;  // score bits 0-23, epoch 24-31, move 32-47, depth 48-55, flags 56-63
 };
 static_assert(sizeof(HashSlot) == 16);
+constexpr int32_t StoredScoreLimit = 1 << 23;  // stored scores lie strictly inside +-this
+static_assert(2 * MateScore < StoredScoreLimit);
 
+// A slot of an earlier epoch reads as an all-zero slot does.
 HashEntry loadSlot(const HashSlot& slot);
+// Stamps the table's epoch on the slot.
 void saveSlot(HashSlot& slot, const HashEntry& e);
 
 inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
@@ -63,6 +71,10 @@ struct TranspositionTable {
     // pages are mapped as they are first touched; until they all are, a
     // search stops for a page fault at each new page it writes.
     bool resident = false;
+    // Stamped on every slot written; a clear moves it on, which leaves every
+    // slot of the epochs before reading empty. Moved only while no search
+    // runs.
+    uint8_t epoch = 0;
 };
 
 extern TranspositionTable transpositionTable;
@@ -92,14 +104,21 @@ void finishHashMapping();
 // maps it.
 bool resizeHash(int32_t megabytes);
 
-// Clearing leaves every slot zero and every page of the table resident: a
-// written table is zeroed, a new one has its pages mapped (which leaves them
-// zero). A table that is resident and unwritten needs neither.
+// Clearing leaves every slot reading empty (as an all-zero slot) and every
+// page of the table resident. A written table moves on to the next epoch,
+// at no cost whatever its size; once in 256 clears the epochs run out and
+// the table is zeroed instead, so that no slot of an old epoch can pass for
+// one of the new. A new table has its pages mapped (which leaves them zero).
+// A table that is resident and unwritten needs neither.
 bool hashNeedsClearing();
+// Whether the clear now due writes or maps memory (a zeroing or a new
+// table's pages), work worth sharing out among threads.
+bool hashClearTouchesMemory();
 void clearHash();
-// Clears the part-th of `parts` equal shares of the table, so that several
-// threads can clear a large table together while no search runs; once every
-// share is done, markHashCleared records that the table is clear.
+// The part-th of `parts` equal shares of a clear's memory work, so that
+// several threads can clear a large table together while no search runs;
+// once every share is done, markHashCleared records that the table is clear
+// (and moves the epoch on).
 void clearHashPart(int32_t part, int32_t parts);
 void markHashCleared();
 

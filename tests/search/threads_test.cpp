@@ -63,12 +63,15 @@ TEST(ThreadedSearch, NodeLimitIsTheTotalOfEveryThread) {
     EXPECT_EQ(prepareThreads(1), 1);
 }
 
-TEST(ThreadedSearch, EveryThreadClearsItsShareOfTheTable) {
+// A clear that finds the epochs run out zeroes the table, each thread its
+// share.
+TEST(ThreadedSearch, EveryThreadZeroesItsShareOfTheTable) {
     testing::prepareEngine();
     ASSERT_TRUE(resizeHash(1));
     const size_t slots = hashBytes() / sizeof(HashSlot);
     for (const int32_t threads : {3, 8}) {
         ASSERT_EQ(prepareThreads(threads), threads);
+        transpositionTable.epoch = 255;
         for (size_t i = 0; i < slots; ++i) {
             saveSlot(transpositionTable.slots[i], HashEntry{i + 1, 1, 1, 1, Exact});
         }
@@ -79,6 +82,7 @@ TEST(ThreadedSearch, EveryThreadClearsItsShareOfTheTable) {
             if (s.keyWord != 0 || s.dataWord != 0) ++left;
         }
         EXPECT_EQ(left, 0u) << threads << " threads";
+        EXPECT_EQ(transpositionTable.epoch, 0) << threads << " threads";
     }
     EXPECT_EQ(prepareThreads(1), 1);
     ASSERT_TRUE(resizeHash(32));

@@ -80,6 +80,12 @@ TEST_F(HashTable, ClearingIsNeededAfterAResizeOrAStore) {
 }
 
 TEST_F(HashTable, ProbeReadsBackStore) {
+    // The score field is narrower than the score: both signs and both ends
+    // of the range come back whole.
+    for (const int32_t score : {-StoredScoreLimit + 1, -1, StoredScoreLimit - 1, 2 * MateScore}) {
+        storeAged(keyInBucket(2), score, 1, 1, Exact, Age);
+        EXPECT_EQ(probe(keyInBucket(2))->score, score);
+    }
     storeAged(keyInBucket(0), -999998, 0x1234, 7, LowerBound, Age);
     const auto e = probe(keyInBucket(0));
     ASSERT_TRUE(e);
@@ -154,20 +160,60 @@ TEST_F(HashTable, EarlierSearchSlotTakenBeforeSameKeyFurtherOn) {
     EXPECT_EQ(probe(keyInBucket(2))->score, 33);  // found in slot 0, ahead of the old copy
 }
 
+// An empty slot is an all-zero one, or one a clear left behind in an earlier
+// epoch: the two must be read, replaced and sampled alike, or a search after
+// "ucinewgame" would not be the search of a fresh engine.
 TEST_F(HashTable, ZeroSlotsBelongToAgeZero) {
-    // In a search of age 0 an empty slot counts as this search's, depth 0:
-    // the first shallowest slot, slot 0, is given up.
-    storeAged(keyInBucket(0), 1, 1, 0, Exact, 0);
-    storeAged(keyInBucket(1), 2, 2, 0, Exact, 0);
-    EXPECT_EQ(slot(0).key, keyInBucket(1));
-    EXPECT_FALSE(probe(keyInBucket(0)));
+    for (const bool cleared : {false, true}) {
+        // A bucket filled by a search of age 0 and one of age 1, then cleared.
+        const auto empty = [&] {
+            ASSERT_TRUE(resizeHash(1));
+            if (!cleared) return;
+            for (int32_t i = 0; i < 4; ++i) put(i, keyInBucket(i), 100 + i, Move(i + 1), 30, i % 2);
+            clearHash();
+        };
+        empty();
+        for (int32_t i = 0; i < 4; ++i) {
+            const HashEntry e = slot(i);
+            EXPECT_EQ(e.key | uint64_t(e.score) | e.move | e.depth | e.flags, 0u) << cleared << " slot " << i;
+            EXPECT_FALSE(probe(keyInBucket(i))) << cleared << " slot " << i;
+        }
+        EXPECT_EQ(hashFullAt(0), 0) << cleared;
+        EXPECT_EQ(hashFullAt(1), 0) << cleared;
+        const auto zero = probe(0);
+        ASSERT_TRUE(zero) << cleared;
+        EXPECT_EQ(zero->depth | zero->flags | zero->move, 0) << cleared;
 
-    // In any other search an empty slot is taken at once.
-    clearHash();
-    storeAged(keyInBucket(0), 1, 1, 0, Exact, 1);
-    storeAged(keyInBucket(1), 2, 2, 0, Exact, 1);
-    EXPECT_EQ(slot(0).key, keyInBucket(0));
-    EXPECT_EQ(slot(1).key, keyInBucket(1));
+        // In a search of age 0 an empty slot counts as this search's, depth
+        // 0: the first shallowest slot, slot 0, is given up.
+        storeAged(keyInBucket(4), 1, 1, 0, Exact, 0);
+        storeAged(keyInBucket(5), 2, 2, 0, Exact, 0);
+        EXPECT_EQ(slot(0).key, keyInBucket(5)) << cleared;
+        EXPECT_FALSE(probe(keyInBucket(4))) << cleared;
+
+        // In any other search an empty slot is taken at once.
+        empty();
+        storeAged(keyInBucket(4), 1, 1, 0, Exact, 1);
+        storeAged(keyInBucket(5), 2, 2, 0, Exact, 1);
+        EXPECT_EQ(slot(0).key, keyInBucket(4)) << cleared;
+        EXPECT_EQ(slot(1).key, keyInBucket(5)) << cleared;
+    }
+}
+
+// A clear only moves the epoch on; when the 8-bit epoch would come round to
+// a value still stamped on old slots, the table is zeroed instead. A slot
+// stored once and never replaced must stay gone through every clear.
+TEST_F(HashTable, NoClearedSlotComesBackWhenTheEpochsRunOut) {
+    put(0, keyInBucket(0), 7, 7, 7, Age);
+    bool zeroed = false;
+    for (int32_t n = 0; n < 600; ++n) {
+        clearHash();
+        EXPECT_FALSE(hashNeedsClearing());
+        ASSERT_FALSE(probe(keyInBucket(0))) << "after " << n + 1 << " clears";
+        zeroed = zeroed || (rawSlot(0).keyWord == 0 && rawSlot(0).dataWord == 0);
+        storeAged(keyInBucket(0) + BucketSlots, 1, 1, 1, Exact, Age);  // the next bucket
+    }
+    EXPECT_TRUE(zeroed);
 }
 
 TEST_F(HashTable, DepthClampedToField) {
