@@ -81,7 +81,7 @@ void saveState(const Position& pos, UndoRecord& undo, PieceCode captured) {
 }
 
 // Back to the saved keys, sums, rights and en-passant square, with the
-// mover to move again.
+// mover to move again. The repetition entry is the caller's business.
 void restoreState(Position& pos, const UndoRecord& undo) {
     pos.hashKey = undo.hashKey;
     pos.pawnKey = undo.pawnKey;
@@ -90,7 +90,6 @@ void restoreState(Position& pos, const UndoRecord& undo) {
     pos.halfmoveClock = undo.halfmoveClock;
     pos.openingScore = undo.openingScore;
     pos.endgameScore = undo.endgameScore;
-    popRepetition(pos, pos.hashKey);
     pos.sideToMove ^= 1;
 }
 
@@ -143,7 +142,6 @@ bool makeCastling(Position& pos, Move m, UndoRecord& undo) {
     const PieceCode rook = makePiece(us, Rook);
 
     saveState(pos, undo, NoPiece);
-    pushRepetition(pos, pos.hashKey);
     ++pos.halfmoveClock;  // castling is neither a capture nor a pawn move
     pos.hashKey ^= rules.rightsKey[pos.castleRights];
     pos.castleRights &= rules.rightsKept[kingFrom];
@@ -161,6 +159,7 @@ bool makeCastling(Position& pos, Move m, UndoRecord& undo) {
     addScores(pos, king, kingTo);
     addScores(pos, rook, rookTo);
     pos.sideToMove = us ^ 1;
+    pushRepetition(pos, undo.hashKey);
     verifyConsistency(pos, "makeMove", m);
     return true;
 }
@@ -178,7 +177,6 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
     const PieceCode captured = pos.board[to];
 
     saveState(pos, undo, captured);
-    pushRepetition(pos, pos.hashKey);
     // A capture or a pawn move restarts the fifty-move count.
     pos.halfmoveClock = captured != NoPiece || typeOf(p) == Pawn ? 0 : pos.halfmoveClock + 1;
 
@@ -240,6 +238,9 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
             removeFromList(pos, victim, victimSquare);
         }
     }
+    // Last, when little else is still wanted: the position left joins the
+    // line's history.
+    pushRepetition(pos, undo.hashKey);
     verifyConsistency(pos, "makeMove", m);
     return true;
 }
@@ -254,6 +255,7 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
     if (kind == Castling) {
         const int32_t i = castlingIndexOf(m, us);
         placeCastlingPair(pos, us, pos.castling.kingTo[i], pos.castling.rookTo[i], from, pos.castling.rookFrom[i]);
+        popRepetition(pos, undo.hashKey);
         verifyConsistency(pos, "unmakeMove", m);
         return;
     }
@@ -287,6 +289,7 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
         pos.board[victimSquare] = victim;
         appendToList(pos, victim, victimSquare);
     }
+    popRepetition(pos, undo.hashKey);
     verifyConsistency(pos, "unmakeMove", m);
 }
 

@@ -12,9 +12,6 @@ namespace {
 
 constexpr PieceCode WhitePawn = makePiece(White, Pawn);
 constexpr PieceCode BlackPawn = makePiece(Black, Pawn);
-constexpr uint32_t SlotMask = RepetitionSlots - 1;
-constexpr uint32_t ProbeStep = 7;  // odd, so a walk reaches every slot
-constexpr uint8_t MaxRepetitionCount = 255;
 // The square passed over by a double step, seen from the side now to move.
 constexpr int32_t EnPassantRelativeRank = 5;
 
@@ -161,38 +158,39 @@ void recomputeFromBoard(Position& pos) {
 void setStartPosition(Position& pos, bool chess960) { parseFen(pos, StartFen, chess960); }
 
 // Every walk below is capped at one visit per slot, so a table filled with
-// other keys can never make the engine loop forever.
-void pushRepetition(Position& pos, uint64_t key) {
+// other keys can never make the engine loop forever. The home slot, visit 0,
+// has been looked at inline.
+void pushRepetitionBeyondHome(Position& pos, uint64_t key) {
     RepetitionTable& table = pos.repetitions;
-    uint32_t slot = static_cast<uint32_t>(key) & SlotMask;
-    for (int32_t visited = 0; visited < RepetitionSlots; ++visited) {
+    uint32_t slot = static_cast<uint32_t>(key) & RepetitionSlotMask;
+    for (int32_t visited = 1; visited < RepetitionSlots; ++visited) {
+        slot = (slot + RepetitionProbeStep) & RepetitionSlotMask;
         if (table.repCount[slot] == 0 || table.repKey[slot] == key) {
             table.repKey[slot] = key;
             if (table.repCount[slot] < MaxRepetitionCount) ++table.repCount[slot];
             return;
         }
-        slot = (slot + ProbeStep) & SlotMask;
     }
 }
 
-void popRepetition(Position& pos, uint64_t key) {
+void popRepetitionBeyondHome(Position& pos, uint64_t key) {
     RepetitionTable& table = pos.repetitions;
-    uint32_t slot = static_cast<uint32_t>(key) & SlotMask;
-    for (int32_t visited = 0; visited < RepetitionSlots; ++visited) {
+    uint32_t slot = static_cast<uint32_t>(key) & RepetitionSlotMask;
+    for (int32_t visited = 1; visited < RepetitionSlots; ++visited) {
+        slot = (slot + RepetitionProbeStep) & RepetitionSlotMask;
         if (table.repKey[slot] == key) {
             if (table.repCount[slot] > 0) --table.repCount[slot];
             return;
         }
-        slot = (slot + ProbeStep) & SlotMask;
     }
 }
 
-bool isRepeated(const Position& pos, uint64_t key) {
+bool isRepeatedBeyondHome(const Position& pos, uint64_t key) {
     const RepetitionTable& table = pos.repetitions;
-    uint32_t slot = static_cast<uint32_t>(key) & SlotMask;
-    for (int32_t visited = 0; visited < RepetitionSlots; ++visited) {
+    uint32_t slot = static_cast<uint32_t>(key) & RepetitionSlotMask;
+    for (int32_t visited = 1; visited < RepetitionSlots; ++visited) {
+        slot = (slot + RepetitionProbeStep) & RepetitionSlotMask;
         if (table.repKey[slot] == key || table.repCount[slot] == 0) return table.repCount[slot] > 0;
-        slot = (slot + ProbeStep) & SlotMask;
     }
     return false;
 }

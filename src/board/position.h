@@ -98,10 +98,46 @@ uint64_t computePawnKey(const Position& pos);
 
 // Every walk visits each slot at most once, so a full table cannot hang the
 // engine: a push that finds no free slot stores nothing, a pop that finds
-// no slot with its key does nothing, and a count stops at 255.
-void pushRepetition(Position& pos, uint64_t key);
-void popRepetition(Position& pos, uint64_t key);
-bool isRepeated(const Position& pos, uint64_t key);
+// no slot with its key does nothing, and a count stops at 255. Each move
+// made and taken back pushes and pops once, and nearly every walk ends at
+// the home slot: that step is inlined, the rest of the walk is not.
+constexpr uint32_t RepetitionSlotMask = RepetitionSlots - 1;
+constexpr uint32_t RepetitionProbeStep = 7;  // odd, so a walk reaches every slot
+constexpr uint8_t MaxRepetitionCount = 255;
+
+// The walks from the slot after the home slot on.
+void pushRepetitionBeyondHome(Position& pos, uint64_t key);
+void popRepetitionBeyondHome(Position& pos, uint64_t key);
+bool isRepeatedBeyondHome(const Position& pos, uint64_t key);
+
+inline void pushRepetition(Position& pos, uint64_t key) {
+    RepetitionTable& table = pos.repetitions;
+    const uint32_t home = static_cast<uint32_t>(key) & RepetitionSlotMask;
+    if (table.repCount[home] != 0 && table.repKey[home] != key) {
+        pushRepetitionBeyondHome(pos, key);
+        return;
+    }
+    table.repKey[home] = key;
+    if (table.repCount[home] < MaxRepetitionCount) ++table.repCount[home];
+}
+
+inline void popRepetition(Position& pos, uint64_t key) {
+    RepetitionTable& table = pos.repetitions;
+    const uint32_t home = static_cast<uint32_t>(key) & RepetitionSlotMask;
+    if (table.repKey[home] != key) {
+        popRepetitionBeyondHome(pos, key);
+        return;
+    }
+    if (table.repCount[home] > 0) --table.repCount[home];
+}
+
+inline bool isRepeated(const Position& pos, uint64_t key) {
+    const RepetitionTable& table = pos.repetitions;
+    const uint32_t home = static_cast<uint32_t>(key) & RepetitionSlotMask;
+    if (table.repKey[home] == key || table.repCount[home] == 0) return table.repCount[home] > 0;
+    return isRepeatedBeyondHome(pos, key);
+}
+
 void clearRepetitions(Position& pos);
 
 // The FEN text of the position (move counters written as "0 1"). Castling
