@@ -80,6 +80,21 @@ inline bool stepInto(Worker& ctx, Move m, UndoRecord& undo, bool probesTable = f
     return detail::enterChild(ctx, m, undo, false, movedIntoCheck(ctx.position, m));
 }
 
+// stepIntoQuiescence for the replies generateEvasions lists, the side to move
+// being in check. A king step comes verified; any other reply but an
+// en-passant capture takes or blocks the one checker, so only a line from
+// the king through the square left can still expose it, which is the test
+// made for a move out of no check.
+[[gnu::always_inline]] inline bool stepIntoEvasion(Worker& ctx, Move m, UndoRecord& undo) {
+    if (!makeMove(ctx.position, m, undo)) return false;
+    const bool kingStep = ctx.position.kingSquare[ctx.position.sideToMove ^ 1] == moveTo(m);
+    if (!kingStep && exposesOwnKing(ctx.position, m, false)) {
+        unmakeMove(ctx.position, m, undo);
+        return false;
+    }
+    return detail::enterChild(ctx, m, undo, false, movedIntoCheck(ctx.position, m));
+}
+
 // stepInto for a move wanted only when it gives check: one that does not is
 // refused as well, also before the evaluation; one that does is entered
 // without it, like any quiescence child in check.

@@ -147,7 +147,7 @@ int32_t quiesceInCheck(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta) 
         pickNext(list, n, i);
         const Move m = list[i].move;
         UndoRecord undo;
-        if (!stepIntoQuiescence(ctx, m, undo)) continue;
+        if (!stepIntoEvasion(ctx, m, undo)) continue;
         const int32_t child = ctx.currentPly->inCheck ? quiesceInCheck(ctx, depth - CheckCost, -beta, -alpha)
                                                       : quiesce(ctx, depth - replyCost, -beta, -alpha);
         stepBack(ctx, m, undo);
