@@ -3,6 +3,7 @@
 // capture sequence on one square with x-ray attackers joining as pieces leave.
 
 #include "board/position.h"
+#include "core/bits.h"
 
 namespace quendrel {
 
@@ -40,6 +41,22 @@ inline bool exposesOwnKing(const Position& pos, Move m, bool wasInCheck) {
         return (rookAttacks(occ, k) & (pos.byType[Rook] | pos.byType[Queen]) & pos.byColour[them]) != 0;
     }
     return (bishopAttacks(occ, k) & (pos.byType[Bishop] | pos.byType[Queen]) & pos.byColour[them]) != 0;
+}
+
+// exposesOwnKing for a move out of check, knowing the mover's men that gave
+// it. Against a lone checker any move but a king step or an en-passant
+// capture must take it or land between it and the king, or the check stands;
+// one that does can expose the king only along the line through its from
+// square. Anything else gets the full test.
+inline bool exposesOwnKingOutOfCheck(const Position& pos, Move m, Bitboard checkers) {
+    const Square k = pos.kingSquare[pos.sideToMove ^ 1];
+    const Square to = moveTo(m);
+    if (k == to || moveKind(m) == EnPassant || checkers == 0 || moreThanOne(checkers)) {
+        return exposesOwnKing(pos, m, true);
+    }
+    const Square c = lowestSquare(checkers);
+    if (((betweenMask[k][c] | squareMasks[c].bit) & squareMasks[to].bit) == 0) return true;
+    return exposesOwnKing(pos, m, false);
 }
 
 // Expected gain, in pawn units, for the side moving the piece on from when it

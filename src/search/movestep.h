@@ -69,6 +69,19 @@ inline bool stepInto(Worker& ctx, Move m, UndoRecord& undo, bool probesTable = f
     return detail::enterChild(ctx, m, undo, probesTable, false);
 }
 
+// stepInto at a node that knows the men checking it (none when it is not in
+// check), so that a move out of check is tested by exposesOwnKingOutOfCheck.
+inline bool stepIntoKnowingCheckers(Worker& ctx, Move m, UndoRecord& undo, Bitboard checkers, bool probesTable) {
+    if (!makeMove(ctx.position, m, undo)) return false;
+    const bool exposed = checkers != 0 ? exposesOwnKingOutOfCheck(ctx.position, m, checkers)
+                                       : exposesOwnKing(ctx.position, m, false);
+    if (exposed) {
+        unmakeMove(ctx.position, m, undo);
+        return false;
+    }
+    return detail::enterChild(ctx, m, undo, probesTable, false);
+}
+
 // stepInto for the quiescence searches: a child in check is entered without
 // its evaluation (see enterChild); its entry's inCheck is set all the same.
 [[gnu::always_inline]] inline bool stepIntoQuiescence(Worker& ctx, Move m, UndoRecord& undo) {

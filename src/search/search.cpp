@@ -158,7 +158,10 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
     // Step 7.
     if (!ctx.searching) return -MateScore;
 
-    // The move loop.
+    // The move loop. In check, the men giving it: most moves are refused by
+    // them alone.
+    const Colour us = pos.sideToMove;
+    const Bitboard checkers = inCheck ? attackersTo(pos, pos.kingSquare[us]) & pos.byColour[us ^ 1] : 0;
     StagedMoves stages;
     startStages(stages, hashMove);
     int32_t best = -MateScore;
@@ -173,7 +176,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
             childDepth += OnePly;
         }
         UndoRecord undo;
-        if (!stepInto(ctx, m, undo, childDepth >= OnePly)) continue;
+        if (!stepIntoKnowingCheckers(ctx, m, undo, checkers, childDepth >= OnePly)) continue;
         PlyEntry& child = *ctx.currentPly;
         child.move = m;
         if (child.inCheck) {
