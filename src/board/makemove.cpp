@@ -46,7 +46,7 @@ void subtractScores(Position& pos, PieceCode c, Square s) {
 // Moves a piece's bitboard bits, board entry and list entry; keys and scores
 // are the caller's business.
 void shiftPiece(Position& pos, PieceCode c, Square from, Square to) {
-    const Bitboard fromTo = squareMasks[from].bit | squareMasks[to].bit;
+    const Bitboard fromTo = squareBit(from) | squareBit(to);
     pos.byColour[colourOf(c)] ^= fromTo;
     pos.byType[typeOf(c)] ^= fromTo;
     pos.board[to] = c;
@@ -101,8 +101,8 @@ void placeCastlingPair(Position& pos, Colour us, Square kingFrom, Square rookFro
     const PieceCode rook = makePiece(us, Rook);
     const int32_t kingSlot = pos.listIndex[kingFrom];
     const int32_t rookSlot = pos.listIndex[rookFrom];
-    const Bitboard kingBits = squareMasks[kingFrom].bit ^ squareMasks[kingTo].bit;
-    const Bitboard rookBits = squareMasks[rookFrom].bit ^ squareMasks[rookTo].bit;
+    const Bitboard kingBits = squareBit(kingFrom) ^ squareBit(kingTo);
+    const Bitboard rookBits = squareBit(rookFrom) ^ squareBit(rookTo);
     pos.byColour[us] ^= kingBits ^ rookBits;
     pos.byType[King] ^= kingBits;
     pos.byType[Rook] ^= rookBits;
@@ -124,7 +124,7 @@ void placeCastlingPair(Position& pos, Colour us, Square kingFrom, Square rookFro
 bool castlingIsSafe(const Position& pos, int32_t i) {
     const Colour them = pos.sideToMove ^ 1;
     const Bitboard occ =
-        occupancy(pos) ^ squareMasks[pos.castling.kingFrom[i]].bit ^ squareMasks[pos.castling.rookFrom[i]].bit;
+        occupancy(pos) ^ squareBit(pos.castling.kingFrom[i]) ^ squareBit(pos.castling.rookFrom[i]);
     for (Bitboard path = pos.castling.kingPath[i]; path; path &= path - 1) {
         if (attackersTo(pos, lowestSquare(path), occ) & pos.byColour[them]) return false;
     }
@@ -181,8 +181,8 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
     pos.halfmoveClock = captured != NoPiece || typeOf(p) == Pawn ? 0 : pos.halfmoveClock + 1;
 
     if (captured != NoPiece) {
-        pos.byColour[them] ^= squareMasks[to].bit;
-        pos.byType[typeOf(captured)] ^= squareMasks[to].bit;
+        pos.byColour[them] ^= squareBit(to);
+        pos.byType[typeOf(captured)] ^= squareBit(to);
         removeFromList(pos, captured, to);
         subtractScores(pos, captured, to);
         pos.hashKey ^= zobristPiece[captured][to];
@@ -217,8 +217,8 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
             pos.hashKey ^= zobristEnPassant[pos.epSquare];
         } else if (kind == Promotion) {
             const PieceCode promoted = makePiece(us, promotionType(m));
-            pos.byType[Pawn] ^= squareMasks[to].bit;
-            pos.byType[typeOf(promoted)] ^= squareMasks[to].bit;
+            pos.byType[Pawn] ^= squareBit(to);
+            pos.byType[typeOf(promoted)] ^= squareBit(to);
             pos.hashKey ^= zobristPiece[p][to] ^ zobristPiece[promoted][to];
             pos.pawnKey ^= zobristPiece[p][to];
             pos.board[to] = promoted;
@@ -229,8 +229,8 @@ bool makeMove(Position& pos, Move m, UndoRecord& undo) {
         } else if (kind == EnPassant) {
             const Square victimSquare = us == White ? to - 8 : to + 8;
             const PieceCode victim = makePiece(them, Pawn);
-            pos.byType[Pawn] ^= squareMasks[victimSquare].bit;
-            pos.byColour[them] ^= squareMasks[victimSquare].bit;
+            pos.byType[Pawn] ^= squareBit(victimSquare);
+            pos.byColour[them] ^= squareBit(victimSquare);
             subtractScores(pos, victim, victimSquare);
             pos.hashKey ^= zobristPiece[victim][victimSquare];
             pos.pawnKey ^= zobristPiece[victim][victimSquare];
@@ -266,8 +266,8 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
 
     const PieceCode captured = undo.captured;
     if (captured != NoPiece) {
-        pos.byColour[them] |= squareMasks[to].bit;
-        pos.byType[typeOf(captured)] |= squareMasks[to].bit;
+        pos.byColour[them] |= squareBit(to);
+        pos.byType[typeOf(captured)] |= squareBit(to);
         pos.board[to] = captured;
         appendToList(pos, captured, to);
     }
@@ -276,16 +276,16 @@ void unmakeMove(Position& pos, Move m, const UndoRecord& undo) {
         pos.kingSquare[us] = from;
     } else if (kind == Promotion) {
         const PieceCode pawn = makePiece(us, Pawn);
-        pos.byType[typeOf(p)] ^= squareMasks[from].bit;
-        pos.byType[Pawn] ^= squareMasks[from].bit;
+        pos.byType[typeOf(p)] ^= squareBit(from);
+        pos.byType[Pawn] ^= squareBit(from);
         pos.board[from] = pawn;
         removeFromList(pos, p, from);
         appendToList(pos, pawn, from);
     } else if (kind == EnPassant) {
         const Square victimSquare = us == White ? to - 8 : to + 8;
         const PieceCode victim = makePiece(them, Pawn);
-        pos.byType[Pawn] |= squareMasks[victimSquare].bit;
-        pos.byColour[them] |= squareMasks[victimSquare].bit;
+        pos.byType[Pawn] |= squareBit(victimSquare);
+        pos.byColour[them] |= squareBit(victimSquare);
         pos.board[victimSquare] = victim;
         appendToList(pos, victim, victimSquare);
     }

@@ -8,6 +8,9 @@
 
 namespace quendrel {
 
+// The set of the one square s (0..63): a shift, cheaper than any table.
+constexpr Bitboard squareBit(Square s) { return Bitboard{1} << s; }
+
 // Index of the least significant set bit; b must not be empty.
 inline Square lowestSquare(Bitboard b) { return __builtin_ctzll(b); }
 
