@@ -19,7 +19,8 @@ constexpr Bitboard fileMask[8] = {FileA,      FileA << 1, FileA << 2, FileA << 3
 constexpr Bitboard rankMask[8] = {Rank1,       Rank1 << 8,  Rank1 << 16, Rank1 << 24,
                                   Rank1 << 32, Rank1 << 40, Rank1 << 48, Rank1 << 56};
 
-struct SquareMasks {
+// One cache line a square: a lookup never straddles two.
+struct alignas(64) SquareMasks {
     Bitboard bit;             // the square alone
     Bitboard diagonal;        // a1-h8 direction through the square, square included
     Bitboard antiDiagonal;    // h1-a8 direction through the square, square included
