@@ -9,19 +9,21 @@
 #include "app/engine.h"
 #include "search/bench.h"
 #include "search/tt.h"
+#include "uci/uci.h"
 
 namespace {
 
 using namespace quendrel;
 
 void BM_SearchNodes(benchmark::State& state) {
-    auto ctx = std::make_unique<Worker>();
+    auto engine = std::make_unique<Engine>();
+    Worker& ctx = engine->main;
     const auto depth = static_cast<int32_t>(state.range(0));
     uint64_t nodes = 0;
     for (auto _ : state) {
         int64_t micros = 0;
         for (int32_t i = 0; i < BenchPositionCount; ++i) {
-            const BenchResult r = benchPosition(*ctx, benchPositions[i], depth);
+            const BenchResult r = benchPosition(ctx, benchPositions[i], depth);
             nodes += r.nodes;
             micros += r.searchMicros;
         }
@@ -36,13 +38,15 @@ BENCHMARK(BM_SearchNodes)->Arg(5)->Arg(7)->UseManualTime()->Unit(benchmark::kMil
 uint64_t scatteredKey(uint64_t i) { return i * 0x9E3779B97F4A7C15ULL; }
 
 void BM_HashStoreProbe(benchmark::State& state) {
-    clearHash();
+    TranspositionTable table;
+    allocateHash(table);
+    clearHash(table);
     uint64_t i = 0;
     for (auto _ : state) {
         const uint64_t key = scatteredKey(++i);
-        storeHash(key, 0, 1, static_cast<int32_t>(i & 15), Exact);
+        storeHash(table, key, 0, 1, static_cast<int32_t>(i & 15), Exact);
         HashEntry found;
-        benchmark::DoNotOptimize(probeHash(scatteredKey(i >> 1), found));
+        benchmark::DoNotOptimize(probeHash(table, scatteredKey(i >> 1), found));
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations());

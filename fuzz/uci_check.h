@@ -178,9 +178,10 @@ inline std::string checkReplies(Engine& engine, const std::string& word, int32_t
 
 inline void startSession(Engine& engine, ReplyCapture* replies) {
     engine.main = Worker{};
+    engine.main.table = &engine.table;
     resetEngine(engine, true);
-    if (hashBytes() != (size_t{1} << 20) * FuzzHashMb) resizeHash(FuzzHashMb);
-    clearHash();
+    if (hashBytes(engine.table) != (size_t{1} << 20) * FuzzHashMb) resizeHash(engine.table, FuzzHashMb);
+    clearHash(engine.table);
     if (replies) replies->take();
 }
 
@@ -217,11 +218,6 @@ inline CommandOutcome runCommand(Engine& engine, const std::string& line, ReplyC
 }
 
 }  // namespace detail
-
-// The start-up part that concerns the table; call once before any session.
-inline void prepareUciSessions() {
-    if (transpositionTable.slots == nullptr) allocateHash();
-}
 
 // With replies given, standard output must be captured by it.
 inline std::string checkUciInput(Engine& engine, std::string_view data, ReplyCapture* replies = nullptr) {

@@ -19,7 +19,6 @@ quendrel::fuzz::ReplyCapture* replies = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     quendrel::initTables();
-    quendrel::fuzz::prepareUciSessions();
     // libFuzzer reports on standard error, so standard output is free.
     replies = new quendrel::fuzz::ReplyCapture;
     return 0;

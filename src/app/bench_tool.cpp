@@ -20,6 +20,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tablebase/settings.h"
+#include "uci/uci.h"
 
 namespace quendrel {
 
@@ -64,9 +65,9 @@ int runBenchTool(int argc, char** argv) {
             return 2;
         }
     }
-    if (transpositionTable.slots == nullptr) allocateHash();
-    const int32_t previousMb = static_cast<int32_t>(hashBytes() >> 20);
-    if (hashMb != previousMb && !resizeHash(hashMb)) {
+    // An engine of its own: its tables, its threads and its main worker.
+    auto engine = std::make_unique<Engine>();
+    if (!resizeHash(engine->table, hashMb)) {
         std::fprintf(stderr, "bench: a table of %d MB could not be allocated\n", hashMb);
         return 2;
     }
@@ -74,18 +75,17 @@ int runBenchTool(int argc, char** argv) {
     // With tablebases the endgames are searched with them (a count that is
     // no signature); the others measure what probing costs where it finds
     // nothing to probe.
-    auto tables = std::make_unique<tb::Tablebases>();
-    if (argc > PathArgument) tb::setTablePath(*tables, argv[PathArgument]);
+    if (argc > PathArgument) tb::setTablePath(engine->tablebases, argv[PathArgument]);
 
-    auto ctx = std::make_unique<Worker>();
-    ctx->tablebases = tables.get();
+    Worker& ctx = engine->main;
+    ctx.tablebases = &engine->tablebases;
     if (prepareThreads(threads) < threads) {
         std::fprintf(stderr, "bench: %d threads could not be started\n", threads);
         return 2;
     }
     BenchResult total{};
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
-        const BenchResult r = benchPosition(*ctx, benchPositions[i], depth, threads);
+        const BenchResult r = benchPosition(ctx, benchPositions[i], depth, threads);
         if (!r.loaded) {
             std::fprintf(stderr, "bench: position %d does not load\n", i + 1);
             return 2;
@@ -99,7 +99,6 @@ int runBenchTool(int argc, char** argv) {
     const auto micros = static_cast<uint64_t>(total.searchMicros > 0 ? total.searchMicros : 1);
     std::printf("%" PRIu64 " nodes %" PRIu64 " nps\n", total.nodes, total.nodes * 1000000 / micros);
     prepareThreads(1);
-    if (hashMb != previousMb) resizeHash(previousMb);
     return 0;
 }
 

@@ -23,11 +23,10 @@ void initTables() {
 int runEngine() {
     platform::surviveClosedOutput();
     initTables();
-    allocateHash();
-    mapHashInBackground();
     // The one engine of the process. It holds the game, the main worker's
     // ply stack and caches, so it lives in static storage, not on the stack.
     static Engine engine;
+    mapHashInBackground(engine.table);
     uciLoop(engine);
     return 0;
 }

@@ -51,9 +51,9 @@ const int32_t BenchPositionCount = static_cast<int32_t>(sizeof benchPositions / 
 BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t threads) {
     BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
-    clearHashWithThreads();
+    clearHashWithThreads(*ctx.table);
     clearPawnTable(ctx.pawns);
-    resetHashAge();
+    resetHashAge(*ctx.table);
     SearchLimits limits;
     limits.maxDepth = depth;
     limits.settings.silent = true;

@@ -4,7 +4,8 @@
 // the read-only limits of the "go" it serves. The main thread's context is
 // created once at start-up and lent by reference to the command loop and the
 // search; each helper thread owns one of its own. Only the transposition
-// table is written by all of them; the endgame tables they only read.
+// table is written by all of them (each worker points at the one it
+// searches with); the endgame tables they only read.
 
 #include <atomic>
 
@@ -14,6 +15,7 @@
 #include "search/limits.h"
 #include "search/move_keys.h"
 #include "search/timeman.h"
+#include "search/tt.h"
 
 namespace quendrel {
 
@@ -49,6 +51,10 @@ struct Worker {
     Move killers[MaxPly][2];
     HistoryTable history;
     PawnTable pawns;  // kept from search to search, like the positions it caches
+    // The table this worker probes and stores into, the one its engine's
+    // threads share: the main worker's set when the engine is made, a
+    // helper's with each job it is handed.
+    TranspositionTable* table = nullptr;
 
     // The search being served: its limits, this thread's clock (only the
     // main thread's limits anything), its node budget and its stop signal,

@@ -31,7 +31,7 @@ namespace detail {
 // before, which describes its own position and so stays a valid reference
 // for the next evaluation.
 inline bool enterChild(Worker& ctx, Move m, UndoRecord& undo, bool probesTable, bool skipsEvaluation) {
-    if (probesTable) prefetchHash(ctx.position.hashKey);
+    if (probesTable) prefetchHash(*ctx.table, ctx.position.hashKey);
     ++ctx.currentPly;
     if (skipsEvaluation && !atPlyGuard(ctx)) {
         ctx.currentPly->inCheck = 1;

@@ -32,10 +32,10 @@ bool endsLine(Position& pos) {
 
 // Up to count moves of the table's line from the current position, written
 // to out; returns how many.
-int32_t followTable(Position& pos, int32_t count, Move* out) {
+int32_t followTable(const TranspositionTable& table, Position& pos, int32_t count, Move* out) {
     if (count <= 0) return 0;
     HashEntry slot;
-    if (!probeHash(pos.hashKey, slot) || slot.move == NoMove) return 0;
+    if (!probeHash(table, pos.hashKey, slot) || slot.move == NoMove) return 0;
     const Move m = slot.move;
     // A key collision could hand us a move of another position: never make
     // a move the position cannot have.
@@ -45,7 +45,7 @@ int32_t followTable(Position& pos, int32_t count, Move* out) {
     int32_t written = 0;
     if (!canCaptureKing(pos)) {
         out[written++] = m;
-        if (!endsLine(pos)) written += followTable(pos, count - 1, out + 1);
+        if (!endsLine(pos)) written += followTable(table, pos, count - 1, out + 1);
     }
     unmakeMove(pos, m, undo);
     return written;
@@ -109,8 +109,8 @@ std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, c
     if (line == nullptr) {
         const int32_t count = std::min(depth + PvExtraMoves, MaxVariationMoves);
         line = read;
-        length = tag.firstMove == NoMove ? followTable(ctx.position, count, read)
-                                         : readVariation(ctx.position, tag.firstMove, count, read);
+        length = tag.firstMove == NoMove ? followTable(*ctx.table, ctx.position, count, read)
+                                         : readVariation(*ctx.table, ctx.position, tag.firstMove, count, read);
     }
     char wdl[48] = "";
     if (ctx.limits->settings.showWdl) {
@@ -123,7 +123,7 @@ std::string infoLine(Worker& ctx, int64_t elapsedMs, int32_t v, int32_t depth, c
     std::snprintf(head, sizeof head, "info depth %d seldepth %d%s nodes %" PRIu64 " score %s%s%s time %" PRId64
                   " nps %" PRIu64 " hashfull %d",
                   depth, ctx.selDepth, multiPv, nodes, formatScore(v).c_str(), wdl, bound, elapsedMs, nps,
-                  hashFullPermille());
+                  hashFullPermille(*ctx.table));
     std::string text = head + tableHitsText(ctx);
     if (length > 0) text += " pv" + movesText(line, length);
     return text;
@@ -144,7 +144,7 @@ void reportProgress(Worker& ctx) {
     const uint64_t nodes = totalNodes(ctx);
     char line[160];
     std::snprintf(line, sizeof line, "info nodes %" PRIu64 " nps %" PRIu64 " hashfull %d time %" PRId64, nodes,
-                  nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(), elapsed);
+                  nodes * 1000 / static_cast<uint64_t>(elapsed), hashFullPermille(*ctx.table), elapsed);
     sendLine(line + tableHitsText(ctx));
     ctx.lastReportMs = now;
 }
@@ -157,23 +157,23 @@ void reportCurrentMove(Worker& ctx, Move m, int32_t number) {
     sendLine(line);
 }
 
-std::string principalVariation(Position& pos, int32_t count) {
+std::string principalVariation(const TranspositionTable& table, Position& pos, int32_t count) {
     Move moves[MaxVariationMoves];
-    return movesText(moves, followTable(pos, std::min(count, MaxVariationMoves), moves));
+    return movesText(moves, followTable(table, pos, std::min(count, MaxVariationMoves), moves));
 }
 
-std::string variationAfter(Position& pos, Move first, int32_t count) {
+std::string variationAfter(const TranspositionTable& table, Position& pos, Move first, int32_t count) {
     Move moves[MaxVariationMoves];
-    return movesText(moves, readVariation(pos, first, count, moves));
+    return movesText(moves, readVariation(table, pos, first, count, moves));
 }
 
-int32_t readVariation(Position& pos, Move first, int32_t count, Move* out) {
+int32_t readVariation(const TranspositionTable& table, Position& pos, Move first, int32_t count, Move* out) {
     count = std::min(count, MaxVariationMoves);
     UndoRecord undo;
     if (count <= 0 || !makeMove(pos, first, undo)) return 0;
     out[0] = first;
     int32_t written = 1;
-    if (!endsLine(pos)) written += followTable(pos, count - 1, out + 1);
+    if (!endsLine(pos)) written += followTable(table, pos, count - 1, out + 1);
     unmakeMove(pos, first, undo);
     return written;
 }

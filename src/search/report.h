@@ -52,12 +52,12 @@ void reportCurrentMove(Worker& ctx, Move m, int32_t number);
 
 // Up to count moves of the table's line from the current position, each
 // preceded by one space. The position is left as it was found.
-std::string principalVariation(Position& pos, int32_t count);
+std::string principalVariation(const TranspositionTable& table, Position& pos, int32_t count);
 // The same line after a given first move of the position.
-std::string variationAfter(Position& pos, Move first, int32_t count);
+std::string variationAfter(const TranspositionTable& table, Position& pos, Move first, int32_t count);
 // That line as moves: up to min(count, MaxVariationMoves) of them, first
 // included, written to out. Returns how many; 0 when first is not a legal
 // move of the position.
-int32_t readVariation(Position& pos, Move first, int32_t count, Move* out);
+int32_t readVariation(const TranspositionTable& table, Position& pos, Move first, int32_t count, Move* out);
 
 }  // namespace quendrel

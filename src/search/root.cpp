@@ -44,7 +44,7 @@ int32_t keyRootMoves(Worker& ctx, ScoredMove* list) {
     Move legal[MaxMoves];
     const int32_t n = keepSearchMoves(ctx, legal, generateLegalMoves(pos, legal));
     HashEntry slot;
-    const Move tableMove = probeHash(pos.hashKey, slot) ? slot.move : NoMove;
+    const Move tableMove = probeHash(*ctx.table, pos.hashKey, slot) ? slot.move : NoMove;
     for (int32_t i = 0; i < n; ++i) {
         const Move m = legal[i];
         list[i].move = m;
@@ -216,10 +216,10 @@ int32_t searchLines(Worker& ctx, ScoredMove* list, int32_t n, int32_t count, int
         ReportedLine& line = lines[at];
         line.move = m;
         line.score = v;
-        line.pvLength = readVariation(pos, m, iteration + PvExtraMoves, line.pv);
+        line.pvLength = readVariation(*ctx.table, pos, m, iteration + PvExtraMoves, line.pv);
         ctx.rootBestMove = lines[0].move;
     }
-    storeHash(pos.hashKey, lines[0].score, lines[0].move, iteration, Exact);
+    storeHash(*ctx.table, pos.hashKey, lines[0].score, lines[0].move, iteration, Exact);
     return found;
 }
 
@@ -344,12 +344,12 @@ int32_t searchRoot(Worker& ctx, ScoredMove* list, int32_t n, int32_t depth, int3
             best = v;
             if (v > a) a = v;
             if (v >= beta) {
-                storeHash(pos.hashKey, v, m, iteration, LowerBound);
+                storeHash(*ctx.table, pos.hashKey, v, m, iteration, LowerBound);
                 return v;
             }
         }
     }
-    if (best > alpha) storeHash(pos.hashKey, best, ctx.rootBestMove, iteration, Exact);
+    if (best > alpha) storeHash(*ctx.table, pos.hashKey, best, ctx.rootBestMove, iteration, Exact);
     return best;
 }
 

@@ -87,7 +87,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
     // when the stored result is deep enough and its bound fits the window.
     Move hashMove = NoMove;
     int32_t slotDepth = 0;
-    if (HashEntry slot; probeHash(pos.hashKey, slot)) {
+    if (HashEntry slot; probeHash(*ctx.table, pos.hashKey, slot)) {
         if (!pvNode && slotCuts(slot, depth, alpha, beta)) return slot.score;
         // Another thread may have written the slot, or another position
         // shares the key: the move is screened before it is ever made.
@@ -113,7 +113,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
     // twice in a row.
     if (!inCheck && !pvNode && here.hasPieces && eval >= beta && depth >= NullMoveMinDepth && !afterNull) {
         const Square savedEp = makeNullMove(pos);
-        prefetchHash(pos.hashKey);
+        prefetchHash(*ctx.table, pos.hashKey);
         ++ctx.currentPly;
         ctx.currentPly->staticEval = -eval;
         ctx.currentPly->inCheck = 0;
@@ -133,7 +133,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
                 if (!ctx.searching) return -MateScore;
             }
             if (verified >= beta) {
-                storeHash(pos.hashKey, beta, hashMove, plies, LowerBound);
+                storeHash(*ctx.table, pos.hashKey, beta, hashMove, plies, LowerBound);
                 return beta;
             }
         }
@@ -151,7 +151,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
             deepened = true;
         }
         if (deepened) {
-            if (HashEntry slot; probeHash(pos.hashKey, slot)) hashMove = screenedMove(pos, slot.move);
+            if (HashEntry slot; probeHash(*ctx.table, pos.hashKey, slot)) hashMove = screenedMove(pos, slot.move);
         }
     }
 
@@ -208,7 +208,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
         if (v > best) {
             if (v >= beta) {
                 recordCutoff(ctx, pos, m, plies);
-                storeHash(pos.hashKey, v, m, plies, LowerBound);
+                storeHash(*ctx.table, pos.hashKey, v, m, plies, LowerBound);
                 return v;
             }
             if (v > alpha) {
@@ -225,7 +225,7 @@ int32_t search(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool aft
 
     // No move survived: checkmate or stalemate.
     if (searched == 0) return inCheck ? -MateScore : 0;
-    storeHash(pos.hashKey, best, bestMove, plies, bound);
+    storeHash(*ctx.table, pos.hashKey, best, bestMove, plies, bound);
     return best;
 }
 

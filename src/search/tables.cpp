@@ -56,7 +56,7 @@ bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, 
     // below could only find the mates.
     const bool decides = bound == Exact || (bound == LowerBound ? score >= beta : score <= alpha);
     if (!decides && !pvNode) return false;
-    storeHash(pos.hashKey, score, NoMove, TableResultDepth, bound);
+    storeHash(*ctx.table, pos.hashKey, score, NoMove, TableResultDepth, bound);
     return true;
 }
 

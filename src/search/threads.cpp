@@ -49,6 +49,7 @@ struct Helper {
 struct Pool {
     std::vector<std::unique_ptr<Helper>> helpers;
     Job job = Job::Search;
+    TranspositionTable* table = nullptr;  // Search and ClearTable: the main thread's table
     int32_t parts = 1;       // ClearTable: the table's shares, one per thread
     size_t keep = 0;         // Leave: helpers numbered above this end
     Position root;           // Search: the main thread's own copy changes as it searches
@@ -121,6 +122,7 @@ void runSearch(Helper& h) {
     Worker& ctx = *h.ctx;
     ctx.helperIndex = h.index;
     ctx.position = pool.root;
+    ctx.table = pool.table;
     ctx.limits = pool.limits;
     ctx.time = TimeManager{};
     ctx.time.startUs = pool.startUs;
@@ -166,7 +168,7 @@ void helperMain(Helper* h, uint32_t seen) {
                 runSearch(*h);
                 break;
             case Job::ClearTable:
-                clearHashPart(h->index, pool.parts);
+                clearHashPart(*pool.table, h->index, pool.parts);
                 break;
             case Job::Leave:
                 if (static_cast<size_t>(h->index) > pool.keep) {
@@ -269,7 +271,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     // helpers stay as they are, asleep, for the next full-strength search.
     const int32_t threads = ctx.limits->settings.level.limited ? 1 : prepareThreads(wantedThreads);
     startTimer(ctx.time, *ctx.limits);
-    startSearchAge();
+    startSearchAge(*ctx.table);
     const uint64_t limit = ctx.limits->nodes;
     ctx.nodeBudget = limit;
     if (threads == 1) return findBestMove(ctx);
@@ -284,6 +286,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     if (sharedLimit) ctx.nodeBudget = takeNodes();
 
     pool.root = ctx.position;
+    pool.table = ctx.table;
     pool.limits = ctx.limits;
     // The helpers stop by the main thread's clock, which starts when "go"
     // was read; the main thread refreshes the budget end at its checkpoints
@@ -370,18 +373,19 @@ uint64_t totalNodes(const Worker& ctx) {
     return ctx.leadsHelpers ? own + helperNodes() : own;
 }
 
-void clearHashWithThreads() {
+void clearHashWithThreads(TranspositionTable& table) {
     // A written table that is resident only moves on to its next epoch:
     // nothing to share out.
-    if (pool.helpers.empty() || !hashClearTouchesMemory()) {
-        clearHash();
+    if (pool.helpers.empty() || !hashClearTouchesMemory(table)) {
+        clearHash(table);
         return;
     }
+    pool.table = &table;
     pool.parts = static_cast<int32_t>(pool.helpers.size()) + 1;
     startJob(Job::ClearTable);
-    clearHashPart(0, pool.parts);
+    clearHashPart(table, 0, pool.parts);
     waitForHelpers();
-    markHashCleared();
+    markHashCleared(table);
 }
 
 }  // namespace quendrel

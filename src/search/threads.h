@@ -67,10 +67,9 @@ uint64_t helperNodes();
 // Every helper's table hits as last published (see totalTableHits).
 uint64_t helperTableHits();
 
-// Clears the transposition table; the memory work of a clear (zeroing, or
-// mapping a new table) is split among the main thread and the helpers there
-// are.
-void clearHashWithThreads();
+// Clears the table; the memory work of a clear (zeroing, or mapping a new
+// table) is split among the main thread and the helpers there are.
+void clearHashWithThreads(TranspositionTable& table);
 
 // The part of a checkpoint (search/checkpoint.cpp) that belongs to a
 // parallel search: a helper publishes its nodes and looks at the main

@@ -10,8 +10,6 @@
 
 namespace quendrel {
 
-TranspositionTable transpositionTable;
-
 namespace {
 
 uint8_t makeFlags(uint8_t bound, uint8_t age) { return static_cast<uint8_t>(bound | (age << 3)); }
@@ -45,11 +43,11 @@ HashEntry decodeSlot(const HashSlot& slot, uint8_t epoch) {
     return entryOf(loadSharedWord(slot.keyWord) ^ data, data);
 }
 
-void encodeSlot(HashSlot& slot, const HashEntry& e, uint8_t epoch) {
+void encodeSlot(TranspositionTable& table, HashSlot& slot, const HashEntry& e, uint8_t epoch) {
     // Written once per table: afterwards only read, so threads sharing the
     // table do not fight over its cache line.
-    if (!__atomic_load_n(&transpositionTable.written, __ATOMIC_RELAXED)) {
-        __atomic_store_n(&transpositionTable.written, true, __ATOMIC_RELAXED);
+    if (!__atomic_load_n(&table.written, __ATOMIC_RELAXED)) {
+        __atomic_store_n(&table.written, true, __ATOMIC_RELAXED);
     }
     constexpr uint32_t ScoreMask = (uint32_t{1} << ScoreBits) - 1;
     const uint64_t data = uint64_t{static_cast<uint32_t>(e.score) & ScoreMask} | uint64_t{epoch} << EpochShift |
@@ -59,71 +57,57 @@ void encodeSlot(HashSlot& slot, const HashEntry& e, uint8_t epoch) {
     storeSharedWord(slot.keyWord, e.key ^ data);
 }
 
-void writeSlot(HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t depth, uint8_t flags, uint8_t epoch) {
-    encodeSlot(slot, HashEntry{key, score, move, depth, flags}, epoch);
+void writeSlot(TranspositionTable& table, HashSlot& slot, uint64_t key, int32_t score, Move move, uint8_t depth,
+               uint8_t flags, uint8_t epoch) {
+    encodeSlot(table, slot, HashEntry{key, score, move, depth, flags}, epoch);
 }
 
 // The epochs have run out: the next clear zeroes the table.
-bool zeroingDue() { return transpositionTable.written && transpositionTable.epoch == LastEpoch; }
+bool zeroingDue(const TranspositionTable& table) { return table.written && table.epoch == LastEpoch; }
 
-// The start-up table's pages, mapped by a thread of its own while the engine
-// answers its first commands. The thread gets a copy of the block and only
-// maps it, changing no byte, so a search may already store into the table
-// meanwhile; everything else about the table stays with the engine's thread,
-// which waits for the mapping (or cuts it short) before it clears, resizes
-// or frees the block.
-struct BackgroundMapping {
-    std::thread thread;
-    std::atomic<bool> cancel{false};
-    bool completed = false;  // written by the thread, read after joining it
+// Waits for the mapping to end. Returns whether every page was mapped.
+bool joinMapping(HashMapping& mapping) {
+    if (!mapping.thread.joinable()) return false;
+    mapping.thread.join();
+    return mapping.completed;
+}
 
-    ~BackgroundMapping() { stop(); }
-
-    // Ends the mapping at the next piece; afterwards the block is the
-    // engine's alone. Returns whether every page was mapped.
-    bool stop() {
-        if (!thread.joinable()) return false;
-        cancel.store(true, std::memory_order_relaxed);
-        return join();
-    }
-
-    bool join() {
-        if (!thread.joinable()) return false;
-        thread.join();
-        return completed;
-    }
-};
-
-BackgroundMapping mapping;
+// Ends the mapping at the next piece; afterwards the block is the
+// engine's alone. Returns whether every page was mapped.
+bool stopMapping(HashMapping& mapping) {
+    if (!mapping.thread.joinable()) return false;
+    mapping.cancel.store(true, std::memory_order_relaxed);
+    return joinMapping(mapping);
+}
 
 // Mapped a piece at a time (a huge page's worth), so that a resize waits at
 // most for one piece before it can give the block back.
-void mapInPieces(SystemBlock block) {
+void mapInPieces(SystemBlock block, HashMapping* mapping) {
     constexpr size_t PieceBytes = size_t{2} << 20;
     for (size_t at = 0; at < block.bytes; at += PieceBytes) {
-        if (mapping.cancel.load(std::memory_order_relaxed)) return;
+        if (mapping->cancel.load(std::memory_order_relaxed)) return;
         prefaultSystemBlock(block, at, std::min(PieceBytes, block.bytes - at));
     }
-    mapping.completed = true;
+    mapping->completed = true;
 }
 
 // Replaces the table by a zeroed one of 2^k bytes; keeps the old one when
 // the memory cannot be had. The block starts on a page boundary, so every
 // 64-byte bucket sits on one cache line.
-bool allocateLog2(int32_t log2Bytes) {
+bool allocateLog2(TranspositionTable& table, int32_t log2Bytes) {
     // The old block may be given back below: its mapping stops first.
-    if (mapping.stop()) transpositionTable.resident = true;
+    if (stopMapping(table.mapping)) table.resident = true;
     const uint64_t bytes = uint64_t{1} << log2Bytes;
     if (bytes > std::numeric_limits<size_t>::max()) return false;
     SystemBlock block = allocateSystemBlock(static_cast<size_t>(bytes));
     if (block.base == nullptr) return false;
-    releaseSystemBlock(transpositionTable.block);
-    transpositionTable.block = block;
-    transpositionTable.slots = static_cast<HashSlot*>(block.base);
-    transpositionTable.log2Bytes = log2Bytes;
-    transpositionTable.indexMask = indexMaskForLog2(log2Bytes);
-    transpositionTable.written = false;
-    transpositionTable.resident = false;
+    releaseSystemBlock(table.block);
+    table.block = block;
+    table.slots = static_cast<HashSlot*>(block.base);
+    table.log2Bytes = log2Bytes;
+    table.indexMask = indexMaskForLog2(log2Bytes);
+    table.written = false;
+    table.resident = false;
     return true;
 }
 
@@ -143,94 +127,106 @@ uint64_t indexMaskForLog2(int32_t log2Bytes) {
     return (slots - 1) & ~uint64_t{BucketSlots - 1};
 }
 
-void allocateHash() {
-    if (!allocateLog2(DefaultHashLog2)) {
+TranspositionTable::~TranspositionTable() {
+    stopMapping(mapping);
+    releaseSystemBlock(block);
+}
+
+void allocateHash(TranspositionTable& table) {
+    if (!allocateLog2(table, DefaultHashLog2)) {
         // Without its table the engine cannot search at all.
         std::abort();
     }
 }
 
-void mapHashInBackground() {
+void mapHashInBackground(TranspositionTable& table) {
     // The browser's block comes zeroed from the allocator: nothing to map.
     if (!systemBlocksMappedOnTouch()) return;
-    if (mapping.thread.joinable() || transpositionTable.resident) return;
+    HashMapping& mapping = table.mapping;
+    if (mapping.thread.joinable() || table.resident) return;
     mapping.cancel.store(false, std::memory_order_relaxed);
     mapping.completed = false;
     try {
-        mapping.thread = std::thread(mapInPieces, transpositionTable.block);
+        mapping.thread = std::thread(mapInPieces, table.block, &mapping);
     } catch (const std::system_error&) {
         // No thread to be had: the first clear maps the pages, as without this.
     }
 }
 
-void finishHashMapping() {
-    if (mapping.join()) transpositionTable.resident = true;
+void finishHashMapping(TranspositionTable& table) {
+    if (joinMapping(table.mapping)) table.resident = true;
 }
 
-bool resizeHash(int32_t megabytes) { return allocateLog2(hashLog2ForMegabytes(megabytes)); }
-
-HashEntry loadSlot(const HashSlot& slot) { return decodeSlot(slot, transpositionTable.epoch); }
-
-void saveSlot(HashSlot& slot, const HashEntry& e) { encodeSlot(slot, e, transpositionTable.epoch); }
-
-bool hashNeedsClearing() {
-    finishHashMapping();
-    return transpositionTable.written || !transpositionTable.resident;
+bool resizeHash(TranspositionTable& table, int32_t megabytes) {
+    return allocateLog2(table, hashLog2ForMegabytes(megabytes));
 }
 
-bool hashClearTouchesMemory() { return hashNeedsClearing() && (!transpositionTable.resident || zeroingDue()); }
+HashEntry loadSlot(const TranspositionTable& table, const HashSlot& slot) { return decodeSlot(slot, table.epoch); }
 
-void clearHash() {
-    if (!hashNeedsClearing()) return;
-    clearHashPart(0, 1);
-    markHashCleared();
+void saveSlot(TranspositionTable& table, HashSlot& slot, const HashEntry& e) {
+    encodeSlot(table, slot, e, table.epoch);
 }
 
-void clearHashPart(int32_t part, int32_t parts) {
-    const size_t slots = hashBytes() / sizeof(HashSlot);
+bool hashNeedsClearing(TranspositionTable& table) {
+    finishHashMapping(table);
+    return table.written || !table.resident;
+}
+
+bool hashClearTouchesMemory(TranspositionTable& table) {
+    return hashNeedsClearing(table) && (!table.resident || zeroingDue(table));
+}
+
+void clearHash(TranspositionTable& table) {
+    if (!hashNeedsClearing(table)) return;
+    clearHashPart(table, 0, 1);
+    markHashCleared(table);
+}
+
+void clearHashPart(TranspositionTable& table, int32_t part, int32_t parts) {
+    const size_t slots = hashBytes(table) / sizeof(HashSlot);
     const size_t first = slots * static_cast<size_t>(part) / static_cast<size_t>(parts);
     const size_t last = slots * static_cast<size_t>(part + 1) / static_cast<size_t>(parts);
     const size_t bytes = (last - first) * sizeof(HashSlot);
-    if (zeroingDue()) {
-        std::memset(static_cast<void*>(transpositionTable.slots + first), 0, bytes);
-    } else if (!transpositionTable.resident) {
-        prefaultSystemBlock(transpositionTable.block, first * sizeof(HashSlot), bytes);
+    if (zeroingDue(table)) {
+        std::memset(static_cast<void*>(table.slots + first), 0, bytes);
+    } else if (!table.resident) {
+        prefaultSystemBlock(table.block, first * sizeof(HashSlot), bytes);
     }
 }
 
-void markHashCleared() {
-    if (transpositionTable.written) {
+void markHashCleared(TranspositionTable& table) {
+    if (table.written) {
         // A zeroed table may start the epochs again: no slot holds an old one.
-        transpositionTable.epoch = zeroingDue() ? 0 : static_cast<uint8_t>(transpositionTable.epoch + 1);
+        table.epoch = zeroingDue(table) ? 0 : static_cast<uint8_t>(table.epoch + 1);
     }
-    transpositionTable.written = false;
-    transpositionTable.resident = true;
+    table.written = false;
+    table.resident = true;
 }
 
-void startSearchAge() {
+void startSearchAge(TranspositionTable& table) {
     // No wait for a mapping still running: the search's stores go in beside
     // it (a short first budget would otherwise go by waiting for pages the
     // search may never touch).
-    transpositionTable.age = static_cast<uint8_t>((transpositionTable.age + 1) % HashAgeCount);
+    table.age = static_cast<uint8_t>((table.age + 1) % HashAgeCount);
 }
 
-void resetHashAge() { transpositionTable.age = 0; }
+void resetHashAge(TranspositionTable& table) { table.age = 0; }
 
-int32_t hashFullPermille() {
-    const uint8_t age = transpositionTable.age;
-    const uint8_t epoch = transpositionTable.epoch;
+int32_t hashFullPermille(const TranspositionTable& table) {
+    const uint8_t age = table.age;
+    const uint8_t epoch = table.epoch;
     constexpr int32_t Sample = 1000;
     int32_t used = 0;
     for (int32_t i = 0; i < Sample; ++i) {
-        const HashEntry slot = decodeSlot(transpositionTable.slots[i], epoch);
+        const HashEntry slot = decodeSlot(table.slots[i], epoch);
         if (slot.key != 0 && entryAge(slot) == age) ++used;
     }
     return used;
 }
 
-bool probeHash(uint64_t key, HashEntry& out) {
-    const HashSlot* bucket = transpositionTable.slots + (key & transpositionTable.indexMask);
-    const uint8_t epoch = transpositionTable.epoch;
+bool probeHash(const TranspositionTable& table, uint64_t key, HashEntry& out) {
+    const HashSlot* bucket = table.slots + (key & table.indexMask);
+    const uint8_t epoch = table.epoch;
     if (key == 0) [[unlikely]] {
         // Only here can a slot of an old epoch, read as an all-zero one, match.
         for (int32_t i = 0; i < BucketSlots; ++i) {
@@ -254,14 +250,14 @@ bool probeHash(uint64_t key, HashEntry& out) {
     return false;
 }
 
-void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound) {
-    const uint8_t age = transpositionTable.age;
-    const uint8_t epoch = transpositionTable.epoch;
+void storeHash(TranspositionTable& table, uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound) {
+    const uint8_t age = table.age;
+    const uint8_t epoch = table.epoch;
     if (depth < 0) depth = 0;
     if (depth > MaxStoredDepth) depth = MaxStoredDepth;
     const auto storedDepth = static_cast<uint8_t>(depth);
     const uint8_t flags = makeFlags(bound, age);
-    HashSlot* bucket = transpositionTable.slots + (key & transpositionTable.indexMask);
+    HashSlot* bucket = table.slots + (key & table.indexMask);
     HashSlot* shallowest = nullptr;
     uint8_t shallowestDepth = 0;
     for (int32_t i = 0; i < BucketSlots; ++i) {
@@ -270,12 +266,12 @@ void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bo
         if (held.key == key) {
             // The same position: the newer result wins whatever its depth; a
             // result without a move keeps the move found earlier.
-            writeSlot(slot, key, score, move != NoMove ? move : held.move, storedDepth, flags, epoch);
+            writeSlot(table, slot, key, score, move != NoMove ? move : held.move, storedDepth, flags, epoch);
             return;
         }
         if (entryAge(held) != age) {
             // Left by an earlier search: free to take.
-            writeSlot(slot, key, score, move, storedDepth, flags, epoch);
+            writeSlot(table, slot, key, score, move, storedDepth, flags, epoch);
             return;
         }
         if (shallowest == nullptr || held.depth < shallowestDepth) {
@@ -285,7 +281,7 @@ void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bo
     }
     // Every slot belongs to this search: give up the shallowest one, and only
     // for a result searched at least as deep.
-    if (storedDepth >= shallowestDepth) writeSlot(*shallowest, key, score, move, storedDepth, flags, epoch);
+    if (storedDepth >= shallowestDepth) writeSlot(table, *shallowest, key, score, move, storedDepth, flags, epoch);
 }
 
 }  // namespace quendrel

@@ -14,7 +14,9 @@
 // other; such a slot decodes to a key nobody stored and reads as a miss,
 // never as another position's result.
 
+#include <atomic>
 #include <cstddef>
+#include <thread>
 
 #include "core/types.h"
 #include "platform/memory.h"
@@ -47,14 +49,24 @@ static_assert(sizeof(HashSlot) == 16);
 constexpr int32_t StoredScoreLimit = 1 << 23;  // stored scores lie strictly inside +-this
 static_assert(2 * MateScore < StoredScoreLimit);
 
-// A slot of an earlier epoch reads as an all-zero slot does.
-HashEntry loadSlot(const HashSlot& slot);
-// Stamps the table's epoch on the slot.
-void saveSlot(HashSlot& slot, const HashEntry& e);
-
 inline uint8_t entryBound(const HashEntry& e) { return e.flags & 3; }
 inline uint8_t entryAge(const HashEntry& e) { return e.flags >> 3; }
 
+// The start-up table's pages, mapped by a thread of its own while the engine
+// answers its first commands. The thread gets a copy of the block and only
+// maps it, changing no byte, so a search may already store into the table
+// meanwhile; everything else about the table stays with the engine's thread,
+// which waits for the mapping (or cuts it short) before it clears, resizes
+// or frees the block.
+struct HashMapping {
+    std::thread thread;
+    std::atomic<bool> cancel{false};
+    bool completed = false;  // written by the thread, read after joining it
+};
+
+// The table of one engine, shared by all its search threads; each Worker
+// points at the table it searches with. It gives its block back (after
+// stopping a mapping still running) when it goes.
 struct TranspositionTable {
     SystemBlock block;  // zero-filled pages from the system
     HashSlot* slots = nullptr;
@@ -75,9 +87,18 @@ struct TranspositionTable {
     // slot of the epochs before reading empty. Moved only while no search
     // runs.
     uint8_t epoch = 0;
+    HashMapping mapping;
+
+    TranspositionTable() = default;
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+    ~TranspositionTable();
 };
 
-extern TranspositionTable transpositionTable;
+// A slot of an earlier epoch reads as an all-zero slot does.
+HashEntry loadSlot(const TranspositionTable& table, const HashSlot& slot);
+// Stamps the table's epoch on the slot, and marks the table as written.
+void saveSlot(TranspositionTable& table, HashSlot& slot, const HashEntry& e);
 
 constexpr int32_t DefaultHashLog2 = 25;
 constexpr int32_t MinHashMb = 1;
@@ -85,8 +106,9 @@ constexpr int32_t MaxHashMb = 8192;
 constexpr int32_t BucketSlots = 4;
 constexpr int32_t MaxStoredDepth = 255;  // the slot's depth field is 8 bits
 
-// The start-up table, its pages not yet mapped.
-void allocateHash();
+// The start-up size, its pages not yet mapped. Without a table the engine
+// cannot search at all: a failure aborts.
+void allocateHash(TranspositionTable& table);
 // Maps the table's pages on a thread of its own, so that the engine answers
 // "uci" at once and its first search does not stop at every page it writes
 // (with transparent huge pages each first touch of 2 MB can stall for
@@ -94,15 +116,15 @@ void allocateHash();
 // table while it runs; a resize cuts it short (within a 2 MB piece) and
 // replaces the block, and a clear waits for it.
 // A browser build has nothing to map and starts no thread.
-void mapHashInBackground();
+void mapHashInBackground(TranspositionTable& table);
 // Waits until the mapping is done; a table mapped whole is then resident.
 // "isready" waits here too, so that a GUI's first search after "readyok"
 // finds the table ready.
-void finishHashMapping();
+void finishHashMapping(TranspositionTable& table);
 // Rounds up to a power of two. On a failed allocation the old table stays
 // and false is returned. The new table's memory is not touched here: a clear
 // maps it.
-bool resizeHash(int32_t megabytes);
+bool resizeHash(TranspositionTable& table, int32_t megabytes);
 
 // Clearing leaves every slot reading empty (as an all-zero slot) and every
 // page of the table resident. A written table moves on to the next epoch,
@@ -110,39 +132,39 @@ bool resizeHash(int32_t megabytes);
 // the table is zeroed instead, so that no slot of an old epoch can pass for
 // one of the new. A new table has its pages mapped (which leaves them zero).
 // A table that is resident and unwritten needs neither.
-bool hashNeedsClearing();
+bool hashNeedsClearing(TranspositionTable& table);
 // Whether the clear now due writes or maps memory (a zeroing or a new
 // table's pages), work worth sharing out among threads.
-bool hashClearTouchesMemory();
-void clearHash();
+bool hashClearTouchesMemory(TranspositionTable& table);
+void clearHash(TranspositionTable& table);
 // The part-th of `parts` equal shares of a clear's memory work, so that
 // several threads can clear a large table together while no search runs;
 // once every share is done, markHashCleared records that the table is clear
 // (and moves the epoch on).
-void clearHashPart(int32_t part, int32_t parts);
-void markHashCleared();
+void clearHashPart(TranspositionTable& table, int32_t part, int32_t parts);
+void markHashCleared(TranspositionTable& table);
 
 // A new search begins: its stores carry the next age.
-void startSearchAge();
+void startSearchAge(TranspositionTable& table);
 // A new game: the age starts again from 0.
-void resetHashAge();
+void resetHashAge(TranspositionTable& table);
 
 // True when the key's bucket holds the key; its contents are then copied
 // into out.
-bool probeHash(uint64_t key, HashEntry& out);
+bool probeHash(const TranspositionTable& table, uint64_t key, HashEntry& out);
 // Starts loading the key's bucket into the cache, so that a probe soon after
 // does not wait for memory.
-inline void prefetchHash(uint64_t key) {
-    __builtin_prefetch(transpositionTable.slots + (key & transpositionTable.indexMask));
+inline void prefetchHash(const TranspositionTable& table, uint64_t key) {
+    __builtin_prefetch(table.slots + (key & table.indexMask));
 }
 // Depths outside 0..255 are clamped into the 8-bit field.
-void storeHash(uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound);
+void storeHash(TranspositionTable& table, uint64_t key, int32_t score, Move move, int32_t depth, uint8_t bound);
 
 // The share of the table, in thousandths, that the search now running has
 // written, sampled from the first 1000 slots.
-int32_t hashFullPermille();
+int32_t hashFullPermille(const TranspositionTable& table);
 
-inline size_t hashBytes() { return size_t{1} << transpositionTable.log2Bytes; }
+inline size_t hashBytes(const TranspositionTable& table) { return size_t{1} << table.log2Bytes; }
 
 // The size arithmetic of a resize, without allocating: the smallest k with
 // 2^k >= megabytes * 2^20 (megabytes clamped to MinHashMb..MaxHashMb), and

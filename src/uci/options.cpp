@@ -113,7 +113,8 @@ void store(Engine& engine, const OptionSpec& o, int32_t value) {
 int32_t maximum(const OptionSpec& o) { return o.limit ? o.limit() : o.max; }
 
 void applyHash(Engine& engine, int32_t megabytes) {
-    if (!resizeHash(megabytes)) {
+    TranspositionTable& table = engine.table;
+    if (!resizeHash(table, megabytes)) {
         // The size that was asked of the system is the rounded one: that is
         // the figure a user needs to see beside the limit that refused it.
         const int32_t triedMb = int32_t{1} << (hashLog2ForMegabytes(megabytes) - 20);
@@ -121,20 +122,21 @@ void applyHash(Engine& engine, int32_t megabytes) {
                                                        : "Hash " + std::to_string(megabytes) +
                                                              " MB is rounded up to " + std::to_string(triedMb) +
                                                              " MB, which";
-        sendInfo(asked + " could not be allocated; the table keeps its " + std::to_string(hashBytes() >> 20) + " MB");
+        sendInfo(asked + " could not be allocated; the table keeps its " + std::to_string(hashBytes(table) >> 20) +
+                 " MB");
         return;
     }
-    const auto tableMb = static_cast<int32_t>(hashBytes() >> 20);
+    const auto tableMb = static_cast<int32_t>(hashBytes(table) >> 20);
     if (tableMb != megabytes) {
         sendInfo("Hash " + std::to_string(megabytes) + " MB is rounded up to " + std::to_string(tableMb) + " MB");
     }
     // The new table's pages are mapped now, a share by each search thread,
     // so that the first search does not stop at every page it writes.
     prepareThreads(engine.options.threads);
-    clearHashWithThreads();
+    clearHashWithThreads(table);
 }
 
-int32_t currentHashMb(const Engine&) { return static_cast<int32_t>(hashBytes() >> 20); }
+int32_t currentHashMb(const Engine& engine) { return static_cast<int32_t>(hashBytes(engine.table) >> 20); }
 
 // "Ponder" tells the engine that the GUI may send "go ponder"; pondering
 // works either way, so the value is only checked.
@@ -290,7 +292,7 @@ void sendOptions() {
 
 void clearSearchMemory(Engine& engine) {
     prepareThreads(engine.options.threads);
-    clearHashWithThreads();
+    clearHashWithThreads(engine.table);
     clearOrderingTables(engine.main);
 }
 

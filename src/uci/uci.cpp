@@ -207,13 +207,18 @@ void playMoves(Position& pos, const std::vector<std::string>& tokens, size_t fir
 
 // The reply the principal variation expects to the best move, as text, or
 // empty when the line has no second move.
-std::string expectedReply(Position& pos, Move best) {
+std::string expectedReply(const TranspositionTable& table, Position& pos, Move best) {
     if (best == NoMove) return {};
-    const std::vector<std::string> line = splitTokens(variationAfter(pos, best, 2));
+    const std::vector<std::string> line = splitTokens(variationAfter(table, pos, best, 2));
     return line.size() == 2 ? line[1] : std::string();
 }
 
 }  // namespace
+
+Engine::Engine() {
+    allocateHash(table);
+    main.table = &table;
+}
 
 // ---- the commands ----
 
@@ -266,7 +271,7 @@ void setPosition(Engine& engine, const std::vector<std::string>& tokens) {
 
 void startNewGame(Engine& engine) {
     clearSearchMemory(engine);
-    resetHashAge();
+    resetHashAge(engine.table);
     restartChoices(engine);
 }
 
@@ -301,7 +306,7 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
     session.searching = false;
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
-    const std::string reply = expectedReply(engine.position, best);
+    const std::string reply = expectedReply(engine.table, engine.position, best);
     if (!reply.empty()) answer += " ponder " + reply;
     sendLine(answer);
 }
@@ -313,7 +318,7 @@ bool handleCommand(Engine& engine, const std::string& line) {
     if (word == "uci") {
         sendIdentity();
     } else if (word == "isready") {
-        finishHashMapping();  // "readyok" promises a first search at full speed
+        finishHashMapping(engine.table);  // "readyok" promises a first search at full speed
         sendLine("readyok");
     } else if (word == "setoption") {
         setOption(engine, tokens);

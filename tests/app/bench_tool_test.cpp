@@ -42,8 +42,7 @@ TEST(Bench, BadThreadsHashOrExtraArgumentsAreRefused) {
 // The node total is the search's signature: every position starts from
 // cleared tables, so a second run must count exactly the same nodes.
 TEST(Bench, SameTotalEveryRun) {
-    testing::prepareEngine();
-    auto ctx = std::make_unique<Worker>();
+    auto ctx = std::make_unique<testing::TestContext>();
     uint64_t totals[2] = {0, 0};
     for (uint64_t& total : totals) {
         for (int32_t i = 0; i < BenchPositionCount; ++i) {
@@ -57,7 +56,6 @@ TEST(Bench, SameTotalEveryRun) {
 }
 
 TEST(Bench, LastLineIsTotalAndSpeed) {
-    testing::prepareEngine();
     ::testing::internal::CaptureStdout();
     ASSERT_EQ(runBench({"2"}), 0);
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,18 +21,13 @@ using quendrel::fuzz::ReplyCapture;
 
 using SessionCheck = std::string (*)(quendrel::Engine&, std::string_view, ReplyCapture*);
 
-// Faults by input; the table is left at the size it had.
+// Faults by input, every session run by one engine, as the fuzzers run them.
 std::vector<std::string> replay(const std::vector<CorpusInput>& inputs, SessionCheck check) {
-    quendrel::fuzz::prepareUciSessions();
-    const int32_t tableMb = static_cast<int32_t>(quendrel::hashBytes() >> 20);
-    static quendrel::Engine ctx;
+    auto engine = std::make_unique<quendrel::Engine>();
     std::vector<std::string> faults;
-    {
-        // The engine's replies are read back, not printed, while sessions run.
-        ReplyCapture replies;
-        for (const auto& input : inputs) faults.push_back(check(ctx, input.bytes, &replies));
-    }
-    quendrel::resizeHash(std::max(tableMb, 1));
+    // The engine's replies are read back, not printed, while sessions run.
+    ReplyCapture replies;
+    for (const auto& input : inputs) faults.push_back(check(*engine, input.bytes, &replies));
     return faults;
 }
 

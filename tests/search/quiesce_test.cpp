@@ -88,7 +88,7 @@ TEST(Quiesce, FiftyMoveRule) {
     };
     // The quiescence and the main search's scores at the position's clock.
     const auto scores = [](testing::TestContext& ctx) {
-        clearHash();
+        clearHash(*ctx.table);
         evaluateRoot(ctx);
         const int32_t q = ctx.currentPly->inCheck ? quiesceInCheck(ctx, 0, -MateScore, MateScore)
                                                   : quiesce(ctx, 0, -MateScore, MateScore);

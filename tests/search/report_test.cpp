@@ -34,7 +34,6 @@ class InfoLine : public ::testing::Test {
 protected:
     void SetUp() override {
         ctx = testing::contextFor(StartFen);
-        clearHash();
     }
     std::unique_ptr<testing::TestContext> ctx;
 };
@@ -64,23 +63,23 @@ TEST_F(InfoLine, VariationReadFromTable) {
     Position& pos = ctx->position;
     const uint64_t rootKey = pos.hashKey;
     const Move e4 = textToMove(pos, "e2e4");
-    storeAged(rootKey, 0, e4, 5, Exact, 1);
+    storeAged(*ctx->table, rootKey, 0, e4, 5, Exact, 1);
     UndoRecord undo;
     makeMove(pos, e4, undo);
     const Move reply = textToMove(pos, "e7e5");
     ASSERT_NE(reply, NoMove);
-    storeAged(pos.hashKey, 0, reply, 4, Exact, 1);
+    storeAged(*ctx->table, pos.hashKey, 0, reply, 4, Exact, 1);
     unmakeMove(pos, e4, undo);
 
-    EXPECT_EQ(principalVariation(pos, 6), " e2e4 e7e5");
-    EXPECT_EQ(principalVariation(pos, 1), " e2e4");
-    EXPECT_EQ(principalVariation(pos, 0), "");
+    EXPECT_EQ(principalVariation(*ctx->table, pos, 6), " e2e4 e7e5");
+    EXPECT_EQ(principalVariation(*ctx->table, pos, 1), " e2e4");
+    EXPECT_EQ(principalVariation(*ctx->table, pos, 0), "");
     Move moves[MaxVariationMoves];
-    EXPECT_EQ(readVariation(pos, e4, 6, moves), 2);
+    EXPECT_EQ(readVariation(*ctx->table, pos, e4, 6, moves), 2);
     EXPECT_EQ(moves[0], e4);
     EXPECT_EQ(moves[1], reply);
-    EXPECT_EQ(readVariation(pos, e4, 1, moves), 1);
-    EXPECT_EQ(readVariation(pos, e4, 0, moves), 0);
+    EXPECT_EQ(readVariation(*ctx->table, pos, e4, 1, moves), 1);
+    EXPECT_EQ(readVariation(*ctx->table, pos, e4, 0, moves), 0);
     EXPECT_EQ(pos.hashKey, rootKey);
     EXPECT_EQ(checkConsistency(pos), "");
     EXPECT_EQ(infoLine(*ctx, 10, 0, 1), "info depth 1 seldepth 0 nodes 0 score cp 0 time 10 nps 0 hashfull 0 pv e2e4 e7e5");
@@ -97,13 +96,13 @@ TEST_F(InfoLine, VariationEndsAtARepetition) {
     for (int i = 0; i < 4; ++i) {
         moves[i] = textToMove(pos, cycle[i]);
         ASSERT_NE(moves[i], NoMove);
-        storeAged(pos.hashKey, 0, moves[i], 5, Exact, 1);
+        storeAged(*ctx->table, pos.hashKey, 0, moves[i], 5, Exact, 1);
         makeMove(pos, moves[i], undo[i]);
     }
     for (int i = 3; i >= 0; --i) unmakeMove(pos, moves[i], undo[i]);
     ASSERT_EQ(pos.hashKey, rootKey);
-    EXPECT_EQ(principalVariation(pos, 12), " g1f3 g8f6 f3g1 f6g8");
-    EXPECT_EQ(variationAfter(pos, moves[0], 12), " g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(principalVariation(*ctx->table, pos, 12), " g1f3 g8f6 f3g1 f6g8");
+    EXPECT_EQ(variationAfter(*ctx->table, pos, moves[0], 12), " g1f3 g8f6 f3g1 f6g8");
     EXPECT_EQ(checkConsistency(pos), "");
 }
 
@@ -121,7 +120,7 @@ TEST_F(InfoLine, VariationEndsAtTheFiftyMoveRule) {
         {"4k3/8/8/8/8/8/8/R3K3 w - - 0 120", "a1a7 e8d8 e1d2 d8e8 d2d3", " a1a7 e8d8 e1d2 d8e8 d2d3"},
     };
     for (const Case& c : cases) {
-        clearHash();
+        clearHash(*ctx->table);
         Position& pos = ctx->position;
         ASSERT_TRUE(parseFen(pos, c.fen).ok);
         std::istringstream words(c.moves);
@@ -129,13 +128,13 @@ TEST_F(InfoLine, VariationEndsAtTheFiftyMoveRule) {
         for (std::string text; words >> text;) {
             const Move m = textToMove(pos, text);
             ASSERT_NE(m, NoMove) << text;
-            storeAged(pos.hashKey, 0, m, 5, Exact, 1);
+            storeAged(*ctx->table, pos.hashKey, 0, m, 5, Exact, 1);
             played.emplace_back(m, UndoRecord{});
             makeMove(pos, m, played.back().second);
         }
         for (auto it = played.rbegin(); it != played.rend(); ++it) unmakeMove(pos, it->first, it->second);
-        EXPECT_EQ(principalVariation(pos, 12), c.variation) << c.fen;
-        EXPECT_EQ(variationAfter(pos, played[0].first, 12), c.variation) << c.fen;
+        EXPECT_EQ(principalVariation(*ctx->table, pos, 12), c.variation) << c.fen;
+        EXPECT_EQ(variationAfter(*ctx->table, pos, played[0].first, 12), c.variation) << c.fen;
     }
 }
 
@@ -196,8 +195,8 @@ TEST_F(InfoLine, DeadDrawsAreCertainDraws) {
 TEST_F(InfoLine, ImpossibleTableMoveEndsVariation) {
     Position& pos = ctx->position;
     // A rook move through its own pawn: what a key collision could leave.
-    storeAged(pos.hashKey, 0, makeMoveCode(0, 40), 5, Exact, 1);
-    EXPECT_EQ(principalVariation(pos, 6), "");
+    storeAged(*ctx->table, pos.hashKey, 0, makeMoveCode(0, 40), 5, Exact, 1);
+    EXPECT_EQ(principalVariation(*ctx->table, pos, 6), "");
     EXPECT_EQ(checkConsistency(pos), "");
 }
 
@@ -225,15 +224,16 @@ TEST_F(InfoLine, BoundAndLineNumberTags) {
 
 // Only slots written by the search of this age count, out of the first 1000.
 TEST_F(InfoLine, HashfullSamplesTheFirstThousandSlots) {
-    const auto put = [](size_t i, uint64_t key, uint8_t age) {
-        saveSlot(transpositionTable.slots[i], HashEntry{key, 0, NoMove, 0, static_cast<uint8_t>(Exact | (age << 3))});
+    TranspositionTable& table = *ctx->table;
+    const auto put = [&table](size_t i, uint64_t key, uint8_t age) {
+        saveSlot(table, table.slots[i], HashEntry{key, 0, NoMove, 0, static_cast<uint8_t>(Exact | (age << 3))});
     };
     for (uint64_t i = 0; i < 250; ++i) put(i, i + 1, 5);
     for (uint64_t i = 250; i < 300; ++i) put(i, i + 1, 4);
     put(5000, 77, 5);  // outside the sample
-    EXPECT_EQ(hashFullAt(5), 250);
-    EXPECT_EQ(hashFullAt(4), 50);
-    EXPECT_EQ(hashFullAt(6), 0);
+    EXPECT_EQ(hashFullAt(table, 5), 250);
+    EXPECT_EQ(hashFullAt(table, 4), 50);
+    EXPECT_EQ(hashFullAt(table, 6), 0);
 }
 
 TEST_F(InfoLine, ProgressLinesOnlyOnceTheSearchRunsLong) {

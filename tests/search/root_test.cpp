@@ -24,11 +24,7 @@ using testing::searchWithInfo;
 
 class RootSearch : public ::testing::Test {
 protected:
-    void SetUp() override {
-        testing::prepareEngine();
-        clearHash();
-        polls = 0;
-    }
+    void SetUp() override { polls = 0; }
     // Stands in for the front end: "stop" arrives at the given checkpoint.
     static void stopAtPoll(Worker& ctx) {
         if (++polls >= stopPoll) ctx.searching = 0;

@@ -17,10 +17,7 @@ namespace {
 using testing::contextFor;
 using testing::evaluateRoot;
 
-class MainSearch : public ::testing::Test {
-protected:
-    void SetUp() override { testing::prepareEngine(), clearHash(); }
-};
+class MainSearch : public ::testing::Test {};
 
 TEST_F(MainSearch, NodesWithoutMoves) {
     struct Case {
@@ -56,10 +53,9 @@ TEST_F(MainSearch, TableCutsOnlyOutsideThePv) {
     const Case cases[] = {{CutNode, 10, true}, {AllNode, 10, true}, {PvNode, 10, false}, {CutNode, 1, false}};
     constexpr int32_t storedScore = 12345;
     for (const Case& c : cases) {
-        clearHash();
         auto ctx = contextFor(StartFen);
         evaluateRoot(*ctx);
-        storeAged(ctx->position.hashKey, storedScore, NoMove, c.slotDepth, Exact, transpositionTable.age);
+        storeAged(*ctx->table, ctx->position.hashKey, storedScore, NoMove, c.slotDepth, Exact, ctx->table->age);
         const int32_t v = search(*ctx, 3 * 8, -100, 100, false, c.type);
         EXPECT_EQ(v == storedScore, c.cuts) << "type " << c.type << " depth " << c.slotDepth;
     }
@@ -71,10 +67,9 @@ TEST_F(MainSearch, TableCutsOnlyOutsideThePv) {
 TEST_F(MainSearch, ImpossibleHashMoveNotMade) {
     int32_t scores[2];
     for (const Move slotMove : {NoMove, makeMoveCode(3, 59)}) {
-        clearHash();
         auto ctx = contextFor(StartFen);
         evaluateRoot(*ctx);
-        storeAged(ctx->position.hashKey, 0, slotMove, 0, UpperBound, transpositionTable.age);
+        storeAged(*ctx->table, ctx->position.hashKey, 0, slotMove, 0, UpperBound, ctx->table->age);
         scores[slotMove == NoMove ? 0 : 1] = search(*ctx, 3 * 8, -5000, 5000, false, PvNode);
         EXPECT_EQ(checkConsistency(ctx->position), "");
     }

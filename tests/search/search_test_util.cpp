@@ -6,18 +6,10 @@
 #include "board/makemove.h"
 #include "movegen/legal.h"
 #include "search/root.h"
-#include "search/tt.h"
 
 namespace quendrel::testing {
 
-void prepareEngine() {
-    // The start-up tables come from the test environment; the search also
-    // needs its transposition table.
-    if (transpositionTable.slots == nullptr) allocateHash();
-}
-
 std::unique_ptr<TestContext> contextFor(const std::string& fen) {
-    prepareEngine();
     auto ctx = std::make_unique<TestContext>();
     const FenResult loaded = parseFen(ctx->position, fen);
     EXPECT_TRUE(loaded.ok) << fen << ": " << loaded.error;

@@ -1,6 +1,6 @@
 #pragma once
 // Shared set-up for the search tests: tables built once per process, a
-// context loaded from a FEN, captured "info" output, and an independent
+// context loaded from a FEN with a transposition table of its own, captured "info" output, and an independent
 // brute-force mate finder used as the oracle for mate distances.
 
 #include <gtest/gtest.h>
@@ -13,17 +13,19 @@
 
 namespace quendrel::testing {
 
-// Makes sure a transposition table exists (the start-up tables are built
-// by the test environment).
-void prepareEngine();
-
 // A context that searches under limits of its own, which a test sets
-// before the search: none at first, and silent.
+// before the search (none at first, and silent), and with a table of its
+// own, of the engine's default size.
 struct TestContext : Worker {
-    TestContext() { limits = &searchLimits; }
+    TestContext() {
+        limits = &searchLimits;
+        allocateHash(ownTable);
+        table = &ownTable;
+    }
     TestContext(const TestContext&) = delete;
     TestContext& operator=(const TestContext&) = delete;
     SearchLimits searchLimits;
+    TranspositionTable ownTable;
 };
 
 // A fresh context with the position loaded, no limits, silent.

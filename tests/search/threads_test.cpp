@@ -28,9 +28,7 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
 #ifdef QUENDREL_CONSISTENCY_CHECKS
     GTEST_SKIP() << "the release run checks the signature; with every move verified the bench takes minutes";
 #endif
-    testing::prepareEngine();
-    ASSERT_TRUE(resizeHash(32));
-    auto ctx = std::make_unique<Worker>();
+    auto ctx = std::make_unique<testing::TestContext>();
     uint64_t total = 0;
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
         total += benchPosition(*ctx, benchPositions[i], DefaultBenchDepth).nodes;
@@ -43,14 +41,12 @@ TEST(ThreadedSearch, OneThreadKeepsTheBenchSignature) {
 // processors too), and however little of it the main thread gets to search
 // itself. One thread searches exactly the limit, as it always has.
 TEST(ThreadedSearch, NodeLimitIsTheTotalOfEveryThread) {
-    testing::prepareEngine();
     struct Case {
         uint64_t limit;
         int32_t threads;
     };
     const Case cases[] = {{50000, 1}, {50000, 2}, {50000, 4}, {50000, 8}, {200000, 32}, {50, 8}, {5, 32}};
     for (const Case& c : cases) {
-        clearHash();
         auto ctx = contextFor(StartFen);
         ctx->searchLimits.nodes = c.limit;
         const Move m = searchWithThreads(*ctx, c.threads);
@@ -66,48 +62,46 @@ TEST(ThreadedSearch, NodeLimitIsTheTotalOfEveryThread) {
 // A clear that finds the epochs run out zeroes the table, each thread its
 // share.
 TEST(ThreadedSearch, EveryThreadZeroesItsShareOfTheTable) {
-    testing::prepareEngine();
-    ASSERT_TRUE(resizeHash(1));
-    const size_t slots = hashBytes() / sizeof(HashSlot);
+    TranspositionTable table;
+    ASSERT_TRUE(resizeHash(table, 1));
+    const size_t slots = hashBytes(table) / sizeof(HashSlot);
     for (const int32_t threads : {3, 8}) {
         ASSERT_EQ(prepareThreads(threads), threads);
-        transpositionTable.epoch = 255;
+        table.epoch = 255;
         for (size_t i = 0; i < slots; ++i) {
-            saveSlot(transpositionTable.slots[i], HashEntry{i + 1, 1, 1, 1, Exact});
+            saveSlot(table, table.slots[i], HashEntry{i + 1, 1, 1, 1, Exact});
         }
-        clearHashWithThreads();
+        clearHashWithThreads(table);
         size_t left = 0;
         for (size_t i = 0; i < slots; ++i) {
-            const HashSlot& s = transpositionTable.slots[i];
+            const HashSlot& s = table.slots[i];
             if (s.keyWord != 0 || s.dataWord != 0) ++left;
         }
         EXPECT_EQ(left, 0u) << threads << " threads";
-        EXPECT_EQ(transpositionTable.epoch, 0) << threads << " threads";
+        EXPECT_EQ(table.epoch, 0) << threads << " threads";
     }
     EXPECT_EQ(prepareThreads(1), 1);
-    ASSERT_TRUE(resizeHash(32));
 }
 
 // A new table is cleared by mapping its pages, each thread its share: every
 // page is in memory afterwards, so the first search does not fault on them.
 TEST(ThreadedSearch, EveryThreadMapsItsShareOfANewTable) {
-    testing::prepareEngine();
+    TranspositionTable table;
     const auto pageBytes = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     for (const int32_t threads : {1, 3, 8}) {
         ASSERT_EQ(prepareThreads(threads), threads);
-        ASSERT_TRUE(resizeHash(16));
-        ASSERT_TRUE(hashNeedsClearing());
-        clearHashWithThreads();
-        EXPECT_FALSE(hashNeedsClearing()) << threads << " threads";
-        std::vector<unsigned char> pages(transpositionTable.block.bytes / pageBytes);
-        ASSERT_EQ(mincore(transpositionTable.block.base, transpositionTable.block.bytes, pages.data()), 0);
+        ASSERT_TRUE(resizeHash(table, 16));
+        ASSERT_TRUE(hashNeedsClearing(table));
+        clearHashWithThreads(table);
+        EXPECT_FALSE(hashNeedsClearing(table)) << threads << " threads";
+        std::vector<unsigned char> pages(table.block.bytes / pageBytes);
+        ASSERT_EQ(mincore(table.block.base, table.block.bytes, pages.data()), 0);
         size_t missing = 0;
         for (const unsigned char page : pages) missing += (page & 1) == 0;
         EXPECT_EQ(missing, 0u) << threads << " threads";
-        EXPECT_EQ(hashFullAt(0), 0) << threads << " threads";
+        EXPECT_EQ(hashFullAt(table, 0), 0) << threads << " threads";
     }
     EXPECT_EQ(prepareThreads(1), 1);
-    ASSERT_TRUE(resizeHash(32));
 }
 
 }  // namespace

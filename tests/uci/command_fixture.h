@@ -1,6 +1,7 @@
 #pragma once
-// An engine built once per test: tables, transposition table and a fresh
-// Engine of its own, with commands run in-process and their output captured.
+// An engine built once per test: the start-up tables and a fresh Engine of
+// its own, transposition table included, with commands run in-process and
+// their output captured.
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,13 @@
 
 #include "app/engine.h"
 #include "search/context.h"
-#include "search/tt.h"
 #include "uci/uci.h"
 
 namespace quendrel {
 
 class CommandTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        initTables();
-        if (transpositionTable.slots == nullptr) allocateHash();
-    }
+    static void SetUpTestSuite() { initTables(); }
     void SetUp() override {
         engine = std::make_unique<Engine>();
         resetEngine(*engine, true);

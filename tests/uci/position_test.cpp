@@ -50,11 +50,11 @@ TEST_F(PositionCommand, NewGameRuleClearsTheTable) {
         {"position startpos junk", false},
     };
     for (const auto& c : cases) {
-        storeAged(Key, 0, NoMove, 3, Exact, Age);
+        storeAged(engine->table, Key, 0, NoMove, 3, Exact, Age);
         run(c.line);
         HashEntry found;
-        EXPECT_EQ(!probeHash(Key, found), c.cleared) << c.line;
-        EXPECT_EQ(transpositionTable.age, c.cleared ? 0 : Age) << c.line;
+        EXPECT_EQ(!probeHash(engine->table, Key, found), c.cleared) << c.line;
+        EXPECT_EQ(engine->table.age, c.cleared ? 0 : Age) << c.line;
     }
 }
 

@@ -35,9 +35,9 @@ TEST_F(SetOptionTest, HashNameValueAndClamping) {
         {"setoption", std::nullopt},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(resizeHash(2));
+        ASSERT_TRUE(resizeHash(engine->table, 2));
         run(c.line);
-        EXPECT_EQ(hashBytes(), size_t(c.megabytes.value_or(2)) * MiB) << c.line;
+        EXPECT_EQ(hashBytes(engine->table), size_t(c.megabytes.value_or(2)) * MiB) << c.line;
     }
 }
 
@@ -62,18 +62,17 @@ TEST_F(SetOptionTest, OnlyHashResizesAndBadValuesOrNamesSaySo) {
         {"setoption name Hash Size value 4", Before, true},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(resizeHash(2));
-        transpositionTable.age = 7;
+        ASSERT_TRUE(resizeHash(engine->table, 2));
+        engine->table.age = 7;
         const std::string out = run(c.line);
-        EXPECT_EQ(hashBytes(), c.bytes) << c.line;
-        EXPECT_EQ(transpositionTable.age, 7) << c.line;
+        EXPECT_EQ(hashBytes(engine->table), c.bytes) << c.line;
+        EXPECT_EQ(engine->table.age, 7) << c.line;
         if (c.infoExpected) {
             EXPECT_EQ(out.rfind("info string ", 0), 0u) << c.line << ": " << out;
         } else {
             EXPECT_EQ(out, "") << c.line;
         }
     }
-    ASSERT_TRUE(resizeHash(32));
 }
 
 }  // namespace
@@ -168,14 +167,14 @@ TEST_F(SetOptionTest, ClearHashAndNewGameForgetWhatWasSearched) {
     };
     const uint64_t key = engine->position.hashKey;
     for (const auto& c : cases) {
-        storeAged(key, 10, makeMoveCode(12, 28), 5, Exact, 9);
+        storeAged(engine->table, key, 10, makeMoveCode(12, 28), 5, Exact, 9);
         engine->main.killers[3][0] = makeMoveCode(12, 28);
         HashEntry found;
-        ASSERT_TRUE(probeHash(key, found));
+        ASSERT_TRUE(probeHash(engine->table, key, found));
         const std::string out = run(c.line);
-        EXPECT_FALSE(probeHash(key, found)) << c.line;
+        EXPECT_FALSE(probeHash(engine->table, key, found)) << c.line;
         EXPECT_EQ(engine->main.killers[3][0], NoMove) << c.line;
-        EXPECT_EQ(transpositionTable.age, c.ageAfter) << c.line;
+        EXPECT_EQ(engine->table.age, c.ageAfter) << c.line;
         EXPECT_EQ(out.rfind("info string ", 0) == 0, c.infoExpected) << c.line << ": " << out;
     }
 }
