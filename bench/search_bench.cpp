@@ -23,7 +23,7 @@ void BM_SearchNodes(benchmark::State& state) {
     for (auto _ : state) {
         int64_t micros = 0;
         for (int32_t i = 0; i < BenchPositionCount; ++i) {
-            const BenchResult r = benchPosition(ctx, benchPositions[i], depth);
+            const BenchResult r = benchPosition(engine->threads, ctx, benchPositions[i], depth);
             nodes += r.nodes;
             micros += r.searchMicros;
         }

@@ -79,13 +79,13 @@ int runBenchTool(int argc, char** argv) {
 
     Worker& ctx = engine->main;
     ctx.tablebases = &engine->tablebases;
-    if (prepareThreads(threads) < threads) {
+    if (prepareThreads(engine->threads, threads) < threads) {
         std::fprintf(stderr, "bench: %d threads could not be started\n", threads);
         return 2;
     }
     BenchResult total{};
     for (int32_t i = 0; i < BenchPositionCount; ++i) {
-        const BenchResult r = benchPosition(ctx, benchPositions[i], depth, threads);
+        const BenchResult r = benchPosition(engine->threads, ctx, benchPositions[i], depth, threads);
         if (!r.loaded) {
             std::fprintf(stderr, "bench: position %d does not load\n", i + 1);
             return 2;
@@ -98,7 +98,6 @@ int runBenchTool(int argc, char** argv) {
     // positions is not search work.
     const auto micros = static_cast<uint64_t>(total.searchMicros > 0 ? total.searchMicros : 1);
     std::printf("%" PRIu64 " nodes %" PRIu64 " nps\n", total.nodes, total.nodes * 1000000 / micros);
-    prepareThreads(1);
     return 0;
 }
 

@@ -20,11 +20,30 @@
 // one for every helper woken); the last helper to finish sets an auto-reset
 // event the main thread waits on. Elsewhere a mutex and a condition variable
 // for each counter carry the wake-up, the value re-read under the lock.
+// Those events, and the mutexes and condition variables, belong to one
+// thread pool: its WakeSignals, made with the pool.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace quendrel::platform {
+
+// The system objects that carry one thread pool's wake-ups and turns: none
+// on Linux, the events and the turns' semaphore on Windows, a mutex and a
+// condition variable for each counter elsewhere, defined by
+// threading_posix.cpp, threading_windows.cpp and wake_channel.cpp.
+struct WakeSignals;
+struct WakeSignalsDeleter {
+    void operator()(WakeSignals* signals) const;
+};
+using WakeSignalsHandle = std::unique_ptr<WakeSignals, WakeSignalsDeleter>;
+
+// A pool's signals, made before its first helper starts and freed only
+// after its last helper has ended (a pool that leaves its helpers asleep
+// for the process's end to stop leaves their signals too: see
+// joinHelpersAtExit).
+WakeSignalsHandle makeWakeSignals();
 
 // How many threads this build may run at once: no bound natively
 // (INT32_MAX), the page's allowance in the browser.
@@ -32,15 +51,15 @@ int32_t threadsAllowed();
 
 // The job counter. A helper that did job `seen` sleeps until the counter
 // may have moved on (the caller re-reads it; a wake-up may come early).
-void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen);
+void sleepUntilNextJob(WakeSignals& signals, const std::atomic<uint32_t>& generation, uint32_t seen);
 // Raises the counter (release) and wakes every sleeping helper.
-void announceJob(std::atomic<uint32_t>& generation);
+void announceJob(WakeSignals& signals, std::atomic<uint32_t>& generation);
 
 // The count of helpers at work. The main thread sleeps while it reads
 // `left` (the caller re-reads it); the last helper to finish, having
 // brought it to 0, wakes the main thread.
-void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left);
-void wakeMainThread(std::atomic<int32_t>& working);
+void sleepWhileHelpersWork(WakeSignals& signals, const std::atomic<int32_t>& working, int32_t left);
+void wakeMainThread(WakeSignals& signals, std::atomic<int32_t>& working);
 
 // A helper's turns. Threads beyond the processors can only take turns with
 // the others, and the main thread, which reads "stop" and keeps the clock,
@@ -60,13 +79,13 @@ struct Turns {
 // to the others from then on.
 void giveWayBeyondProcessors(int32_t index, Turns& turns);
 // Around a helper's search, and at its checkpoints.
-void takeTurn(Turns& turns);
-void leaveTurn(Turns& turns);
-void passTurn(Turns& turns);
+void takeTurn(WakeSignals& signals, Turns& turns);
+void leaveTurn(WakeSignals& signals, Turns& turns);
+void passTurn(WakeSignals& signals, Turns& turns);
 // At a search's start, and when it stops: a stopped search lets every
 // helper waiting for its turn go.
-void openTurns();
-void releaseTurns();
+void openTurns(WakeSignals& signals);
+void releaseTurns(WakeSignals& signals);
 
 // Whether the helpers are ended and joined when the process exits (true),
 // or left asleep for the process's end to stop (Windows: under wine, waking

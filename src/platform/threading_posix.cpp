@@ -12,6 +12,15 @@
 
 namespace quendrel::platform {
 
+#if defined(__linux__)
+// The futex behind std::atomic's wait needs no object of its own.
+struct WakeSignals {};
+
+void WakeSignalsDeleter::operator()(WakeSignals* signals) const { delete signals; }
+
+WakeSignalsHandle makeWakeSignals() { return WakeSignalsHandle(new WakeSignals); }
+#endif
+
 namespace {
 
 #if defined(__linux__)
@@ -30,20 +39,20 @@ int32_t processorCount() {
 int32_t threadsAllowed() { return INT32_MAX; }
 
 #if defined(__linux__)
-void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
+void sleepUntilNextJob(WakeSignals&, const std::atomic<uint32_t>& generation, uint32_t seen) {
     generation.wait(seen, std::memory_order_acquire);
 }
 
-void announceJob(std::atomic<uint32_t>& generation) {
+void announceJob(WakeSignals&, std::atomic<uint32_t>& generation) {
     generation.fetch_add(1, std::memory_order_release);
     generation.notify_all();
 }
 
-void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
+void sleepWhileHelpersWork(WakeSignals&, const std::atomic<int32_t>& working, int32_t left) {
     working.wait(left, std::memory_order_acquire);
 }
 
-void wakeMainThread(std::atomic<int32_t>& working) { working.notify_all(); }
+void wakeMainThread(WakeSignals&, std::atomic<int32_t>& working) { working.notify_all(); }
 
 // Linux applies a priority per thread: this one only.
 void giveWayBeyondProcessors(int32_t index, Turns&) {
@@ -51,17 +60,17 @@ void giveWayBeyondProcessors(int32_t index, Turns&) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), LowestPriority);
 }
 #else
-// The sleeps and wake-ups are wake_channel.cpp's. No priority is lowered
-// here.
+// The sleeps and wake-ups, and their signals, are wake_channel.cpp's. No
+// priority is lowered here.
 void giveWayBeyondProcessors(int32_t, Turns&) {}
 #endif
 
 // Every helper runs whenever the system gives it a processor.
-void takeTurn(Turns&) {}
-void leaveTurn(Turns&) {}
-void passTurn(Turns&) {}
-void openTurns() {}
-void releaseTurns() {}
+void takeTurn(WakeSignals&, Turns&) {}
+void leaveTurn(WakeSignals&, Turns&) {}
+void passTurn(WakeSignals&, Turns&) {}
+void openTurns(WakeSignals&) {}
+void releaseTurns(WakeSignals&) {}
 
 bool joinHelpersAtExit() { return true; }
 

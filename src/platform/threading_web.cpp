@@ -16,16 +16,16 @@ int32_t threadsAllowed() {
 #endif
 }
 
-// The sleeps and wake-ups are wake_channel.cpp's.
+// The sleeps and wake-ups, and their signals, are wake_channel.cpp's.
 
 // The browser's workers have no priorities to lower.
 void giveWayBeyondProcessors(int32_t, Turns&) {}
 
-void takeTurn(Turns&) {}
-void leaveTurn(Turns&) {}
-void passTurn(Turns&) {}
-void openTurns() {}
-void releaseTurns() {}
+void takeTurn(WakeSignals&, Turns&) {}
+void leaveTurn(WakeSignals&, Turns&) {}
+void passTurn(WakeSignals&, Turns&) {}
+void openTurns(WakeSignals&) {}
+void releaseTurns(WakeSignals&) {}
 
 bool joinHelpersAtExit() { return true; }
 

@@ -23,16 +23,6 @@ int64_t steadyUs() {
         .count();
 }
 
-// Plain handles, never closed: the process's end closes them, after every
-// thread that waits on them has stopped.
-struct WakeEvents {
-    HANDLE job[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    HANDLE seats = CreateSemaphoreW(nullptr, TurnSeats, TurnSeats, nullptr);  // see takeTurn
-    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);             // set by releaseTurns
-};
-WakeEvents wakeEvents;
-
 // The processors this process may run on.
 int32_t processorCount() {
     DWORD_PTR process = 0;
@@ -45,24 +35,45 @@ int32_t processorCount() {
 
 }  // namespace
 
-int32_t threadsAllowed() { return INT32_MAX; }
+// Plain handles, closed with the pool's signals once its helpers have ended;
+// those of a pool whose helpers are left asleep at exit are closed by the
+// process's end, after every thread that waits on them has stopped.
+struct WakeSignals {
+    HANDLE job[2] = {CreateEventW(nullptr, TRUE, FALSE, nullptr), CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE done = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    HANDLE seats = CreateSemaphoreW(nullptr, TurnSeats, TurnSeats, nullptr);  // see takeTurn
+    HANDLE stopped = CreateEventW(nullptr, TRUE, FALSE, nullptr);             // set by releaseTurns
+};
 
-void sleepUntilNextJob(const std::atomic<uint32_t>&, uint32_t seen) {
-    WaitForSingleObject(wakeEvents.job[(seen + 1) & 1], INFINITE);
+void WakeSignalsDeleter::operator()(WakeSignals* signals) const {
+    for (const HANDLE h : {signals->job[0], signals->job[1], signals->done, signals->seats, signals->stopped}) {
+        if (h != nullptr) CloseHandle(h);
+    }
+    delete signals;
 }
 
-void announceJob(std::atomic<uint32_t>& generation) {
+WakeSignalsHandle makeWakeSignals() { return WakeSignalsHandle(new WakeSignals); }
+
+int32_t threadsAllowed() { return INT32_MAX; }
+
+void sleepUntilNextJob(WakeSignals& signals, const std::atomic<uint32_t>&, uint32_t seen) {
+    WaitForSingleObject(signals.job[(seen + 1) & 1], INFINITE);
+}
+
+void announceJob(WakeSignals& signals, std::atomic<uint32_t>& generation) {
     const uint32_t next = generation.load(std::memory_order_relaxed) + 1;
-    ResetEvent(wakeEvents.job[(next + 1) & 1]);
+    ResetEvent(signals.job[(next + 1) & 1]);
     generation.fetch_add(1, std::memory_order_release);
-    SetEvent(wakeEvents.job[next & 1]);
+    SetEvent(signals.job[next & 1]);
 }
 
 // A set left over from a job the main thread did not wait for only sends it
 // round its loop once more.
-void sleepWhileHelpersWork(const std::atomic<int32_t>&, int32_t) { WaitForSingleObject(wakeEvents.done, INFINITE); }
+void sleepWhileHelpersWork(WakeSignals& signals, const std::atomic<int32_t>&, int32_t) {
+    WaitForSingleObject(signals.done, INFINITE);
+}
 
-void wakeMainThread(std::atomic<int32_t>&) { SetEvent(wakeEvents.done); }
+void wakeMainThread(WakeSignals& signals, std::atomic<int32_t>&) { SetEvent(signals.done); }
 
 // Windows runs a thread of idle priority only on a processor that no thread
 // of the normal priorities wants. Wine, though, gives every thread the same
@@ -78,30 +89,30 @@ void giveWayBeyondProcessors(int32_t index, Turns& turns) {
     turns.takesTurns = true;
 }
 
-void takeTurn(Turns& turns) {
+void takeTurn(WakeSignals& signals, Turns& turns) {
     if (!turns.takesTurns) return;
-    const HANDLE either[2] = {wakeEvents.seats, wakeEvents.stopped};
+    const HANDLE either[2] = {signals.seats, signals.stopped};
     turns.holdsSeat = WaitForMultipleObjects(2, either, FALSE, INFINITE) == WAIT_OBJECT_0;
     turns.turnStartUs = steadyUs();
 }
 
-void leaveTurn(Turns& turns) {
+void leaveTurn(WakeSignals& signals, Turns& turns) {
     if (!turns.holdsSeat) return;
     turns.holdsSeat = false;
-    ReleaseSemaphore(wakeEvents.seats, 1, nullptr);
+    ReleaseSemaphore(signals.seats, 1, nullptr);
 }
 
 // A turn that has lasted long enough ends, and the helper waits for its next.
-void passTurn(Turns& turns) {
+void passTurn(WakeSignals& signals, Turns& turns) {
     if (!turns.holdsSeat || steadyUs() - turns.turnStartUs < TurnUs) return;
-    leaveTurn(turns);
-    takeTurn(turns);
+    leaveTurn(signals, turns);
+    takeTurn(signals, turns);
 }
 
-void openTurns() { ResetEvent(wakeEvents.stopped); }
+void openTurns(WakeSignals& signals) { ResetEvent(signals.stopped); }
 
 // The helpers waiting for their turn go too.
-void releaseTurns() { SetEvent(wakeEvents.stopped); }
+void releaseTurns(WakeSignals& signals) { SetEvent(signals.stopped); }
 
 // At exit, with every helper asleep between jobs, the process's end ends
 // their threads.

@@ -33,36 +33,33 @@ void wakeWaiters(WakeChannel& channel) {
     channel.changed.notify_all();
 }
 
-// The channels of the job counter and of the count of helpers at work, made
-// on first use and never destroyed: the thread pool, whose destructor ends
-// its helpers through them at exit, lives in another file, and the order in
-// which the two files' objects are destroyed is not defined.
-WakeChannel& jobChannel() {
-    static auto* channel = new WakeChannel;
-    return *channel;
-}
-
-WakeChannel& doneChannel() {
-    static auto* channel = new WakeChannel;
-    return *channel;
-}
-
 }  // namespace
 
-void sleepUntilNextJob(const std::atomic<uint32_t>& generation, uint32_t seen) {
-    waitWhile(generation, seen, jobChannel());
+// A pool's channels: one for the job counter, one for the count of helpers
+// at work.
+struct WakeSignals {
+    WakeChannel job;
+    WakeChannel done;
+};
+
+void WakeSignalsDeleter::operator()(WakeSignals* signals) const { delete signals; }
+
+WakeSignalsHandle makeWakeSignals() { return WakeSignalsHandle(new WakeSignals); }
+
+void sleepUntilNextJob(WakeSignals& signals, const std::atomic<uint32_t>& generation, uint32_t seen) {
+    waitWhile(generation, seen, signals.job);
 }
 
-void announceJob(std::atomic<uint32_t>& generation) {
+void announceJob(WakeSignals& signals, std::atomic<uint32_t>& generation) {
     generation.fetch_add(1, std::memory_order_release);
-    wakeWaiters(jobChannel());
+    wakeWaiters(signals.job);
 }
 
-void sleepWhileHelpersWork(const std::atomic<int32_t>& working, int32_t left) {
-    waitWhile(working, left, doneChannel());
+void sleepWhileHelpersWork(WakeSignals& signals, const std::atomic<int32_t>& working, int32_t left) {
+    waitWhile(working, left, signals.done);
 }
 
-void wakeMainThread(std::atomic<int32_t>&) { wakeWaiters(doneChannel()); }
+void wakeMainThread(WakeSignals& signals, std::atomic<int32_t>&) { wakeWaiters(signals.done); }
 
 }  // namespace quendrel::platform
 

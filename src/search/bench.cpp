@@ -48,10 +48,10 @@ const char* const benchPositions[] = {
 };
 const int32_t BenchPositionCount = static_cast<int32_t>(sizeof benchPositions / sizeof benchPositions[0]);
 
-BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t threads) {
+BenchResult benchPosition(ThreadPool& pool, Worker& ctx, const char* fen, int32_t depth, int32_t threads) {
     BenchResult result{false, 0, NoMove, 0};
     if (!parseFen(ctx.position, fen).ok) return result;
-    clearHashWithThreads(*ctx.table);
+    clearHashWithThreads(pool, *ctx.table);
     clearPawnTable(ctx.pawns);
     resetHashAge(*ctx.table);
     SearchLimits limits;
@@ -60,12 +60,12 @@ BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t t
     ctx.limits = &limits;
     ctx.pollInput = nullptr;
     const auto start = std::chrono::steady_clock::now();
-    result.bestMove = searchWithThreads(ctx, threads);
+    result.bestMove = searchWithThreads(pool, ctx, threads);
     ctx.limits = &NoLimits;
     const auto elapsed = std::chrono::steady_clock::now() - start;
     result.searchMicros = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
     result.loaded = true;
-    result.nodes = ctx.searchNodes + ctx.quiesceNodes + (threads > 1 ? helperNodes() : 0);
+    result.nodes = ctx.searchNodes + ctx.quiesceNodes + (threads > 1 ? helperNodes(pool) : 0);
     return result;
 }
 

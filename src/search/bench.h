@@ -21,7 +21,8 @@ struct BenchResult {
 // Loads the FEN and searches it silently to the given depth with no time
 // limit, after clearing the transposition table, the pawn cache and the
 // table age, so that with one thread the result depends on the position
-// alone. `threads` threads search (the main thread's move is the result).
-BenchResult benchPosition(Worker& ctx, const char* fen, int32_t depth, int32_t threads = 1);
+// alone. `threads` threads of the pool search (the main thread's move is
+// the result).
+BenchResult benchPosition(ThreadPool& pool, Worker& ctx, const char* fen, int32_t depth, int32_t threads = 1);
 
 }  // namespace quendrel

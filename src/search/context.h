@@ -24,6 +24,7 @@ struct Tablebases;
 }
 
 struct Worker;
+struct ThreadPool;
 
 // A checkpoint (input, time, progress lines) comes once every 2048 nodes of
 // a node counter: see search/checkpoint.h.
@@ -82,6 +83,7 @@ struct Worker {
     // reaches a checkpoint more often, since it may get only a small share
     // of the processors.
     int32_t helperIndex = 0;
+    ThreadPool* pool = nullptr;  // a helper's own; the main worker's, set at each search
     std::atomic<uint64_t>* nodesOut = nullptr;
     bool leadsHelpers = false;
     uint64_t checkpointMask = DefaultCheckpointMask;

@@ -29,7 +29,9 @@ int32_t scoreOfRank(int32_t rank, int32_t dtz) {
 
 }  // namespace
 
-uint64_t totalTableHits(const Worker& ctx) { return ctx.leadsHelpers ? ctx.tableHits + helperTableHits() : ctx.tableHits; }
+uint64_t totalTableHits(const Worker& ctx) {
+    return ctx.leadsHelpers ? ctx.tableHits + helperTableHits(*ctx.pool) : ctx.tableHits;
+}
 
 bool probeTablesAtNode(Worker& ctx, int32_t depth, int32_t alpha, int32_t beta, bool pvNode, int32_t& score) {
     Position& pos = ctx.position;

@@ -22,8 +22,6 @@ namespace quendrel {
 
 namespace {
 
-enum class Job : int32_t { Search, ClearTable, Leave };
-
 // "go nodes" in a parallel search: the largest part of the limit a thread
 // takes at a time. Small enough that the parts the threads hold when the
 // pool runs dry are searched soon; large enough that taking one is rare.
@@ -31,6 +29,8 @@ constexpr int64_t MaxNodePart = 1024;
 // How often the main thread, its part spent, looks at the helpers and the
 // input while they spend theirs.
 constexpr auto NodeWaitInterval = std::chrono::milliseconds(1);
+
+}  // namespace
 
 struct Helper {
     std::unique_ptr<Worker> ctx;  // made by the helper's own thread
@@ -41,72 +41,46 @@ struct Helper {
     platform::Turns turns;  // a helper beyond the processors gives way to the others
 };
 
-// The helpers and their hand-over. The main thread writes the job and the
-// helpers' set-up only while every helper is idle, then publishes them by
-// bumping `generation` (release); a helper reads them after seeing the new
-// generation (acquire) and reports done through `working`. During a job the
-// helper list is read by every thread and changed by none.
-struct Pool {
-    std::vector<std::unique_ptr<Helper>> helpers;
-    Job job = Job::Search;
-    TranspositionTable* table = nullptr;  // Search and ClearTable: the main thread's table
-    int32_t parts = 1;       // ClearTable: the table's shares, one per thread
-    size_t keep = 0;         // Leave: helpers numbered above this end
-    Position root;           // Search: the main thread's own copy changes as it searches
-    const SearchLimits* limits = &NoLimits;
-    int64_t startUs = 0;     // Search: where the main thread's clock counts from
-
-    std::atomic<uint32_t> generation{0};  // counts the jobs handed out; idle helpers wait on it
-    std::atomic<int32_t> working{0};      // helpers not done with the job (or not yet started)
-    std::atomic<int64_t> deadlineUs{INT64_MAX};  // the main thread's time budget runs out here
-    std::atomic<bool> helpersStopped{false};
-    std::atomic<int64_t> nodesLeft{0};  // "go nodes": the part of the limit no thread has taken yet
-    int32_t searchThreads = 1;          // threads in the search under way
-    int32_t refusedWanted = 0;  // the count whose shortfall was last reported
-
-    ~Pool();
-};
-
-Pool pool;
+namespace {
 
 // A helper: until a job after job `seen` is handed out. Returns its number.
-uint32_t waitForJob(uint32_t seen) {
+uint32_t waitForJob(ThreadPool& pool, uint32_t seen) {
     uint32_t now;
     while ((now = pool.generation.load(std::memory_order_acquire)) == seen) {
-        platform::sleepUntilNextJob(pool.generation, seen);
+        platform::sleepUntilNextJob(*pool.signals, pool.generation, seen);
     }
     return now;
 }
 
-void finishJob() {
+void finishJob(ThreadPool& pool) {
     if (pool.working.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    platform::wakeMainThread(pool.working);
+    platform::wakeMainThread(*pool.signals, pool.working);
 }
 
-void waitForHelpers() {
+void waitForHelpers(ThreadPool& pool) {
     for (int32_t left; (left = pool.working.load(std::memory_order_acquire)) != 0;) {
-        platform::sleepWhileHelpersWork(pool.working, left);
+        platform::sleepWhileHelpersWork(*pool.signals, pool.working, left);
     }
 }
 
 // Hands the job to every helper.
-void startJob(Job job) {
+void startJob(ThreadPool& pool, Job job) {
     pool.job = job;
     pool.working.store(static_cast<int32_t>(pool.helpers.size()), std::memory_order_relaxed);
     // Every helper wakes at once.
-    platform::announceJob(pool.generation);
+    platform::announceJob(*pool.signals, pool.generation);
 }
 
 // Any thread, during a search job: every helper stops at its next node.
-void stopHelpers() {
+void stopHelpers(ThreadPool& pool) {
     if (pool.helpersStopped.exchange(true, std::memory_order_relaxed)) return;
-    platform::releaseTurns();
+    platform::releaseTurns(*pool.signals);
 }
 
 // "go nodes": a part of what is left of the limit for one thread, 0 when
 // nothing is left. The part shrinks with the pool, so that near the end
 // the threads' parts are small and none holds much that the others wait on.
-uint64_t takeNodes() {
+uint64_t takeNodes(ThreadPool& pool) {
     int64_t left = pool.nodesLeft.load(std::memory_order_relaxed);
     int64_t part;
     do {
@@ -116,9 +90,9 @@ uint64_t takeNodes() {
     return static_cast<uint64_t>(part);
 }
 
-void giveBackNodes(uint64_t nodes) { pool.nodesLeft.fetch_add(static_cast<int64_t>(nodes), std::memory_order_relaxed); }
+void giveBackNodes(ThreadPool& pool, uint64_t nodes) { pool.nodesLeft.fetch_add(static_cast<int64_t>(nodes), std::memory_order_relaxed); }
 
-void runSearch(Helper& h) {
+void runSearch(ThreadPool& pool, Helper& h) {
     Worker& ctx = *h.ctx;
     ctx.helperIndex = h.index;
     ctx.position = pool.root;
@@ -126,26 +100,28 @@ void runSearch(Helper& h) {
     ctx.limits = pool.limits;
     ctx.time = TimeManager{};
     ctx.time.startUs = pool.startUs;
-    platform::takeTurn(h.turns);
+    platform::takeTurn(*pool.signals, h.turns);
     findBestMove(ctx);
-    platform::leaveTurn(h.turns);
+    platform::leaveTurn(*pool.signals, h.turns);
     const uint64_t nodes = ctx.searchNodes + ctx.quiesceNodes;
     // A helper that ended before its part of "go nodes" was spent (by its
     // own depth limit, say) leaves the rest to the others; a stopped one
     // leaves nothing, since the search is over.
     const bool stopped = pool.helpersStopped.load(std::memory_order_relaxed);
-    if (ctx.sharesNodeLimit && !stopped && ctx.nodeBudget > nodes) giveBackNodes(ctx.nodeBudget - nodes);
+    if (ctx.sharesNodeLimit && !stopped && ctx.nodeBudget > nodes) giveBackNodes(pool, ctx.nodeBudget - nodes);
     h.nodes.store(nodes, std::memory_order_relaxed);
     h.tableHits.store(ctx.tableHits, std::memory_order_relaxed);
 }
 
-void helperMain(Helper* h, uint32_t seen) {
+void helperMain(ThreadPool* owner, Helper* h, uint32_t seen) {
+    ThreadPool& pool = *owner;
     // A context is large (its pawn cache above all): zeroed here, its pages
     // are faulted in by the thread that will use them, and before the first
     // search rather than in it. That is done at the normal priority, so that
     // other programs on a busy machine do not hold up the "readyok" behind it.
     try {
         h->ctx = std::make_unique<Worker>();
+        h->ctx->pool = &pool;
         h->ctx->nodesOut = &h->nodes;
         h->ctx->tableHitsOut = &h->tableHits;
         h->ctx->stopSignal = &pool.helpersStopped;
@@ -159,54 +135,42 @@ void helperMain(Helper* h, uint32_t seen) {
     // the time left.
     platform::giveWayBeyondProcessors(h->index, h->turns);
     const bool ready = h->ctx != nullptr;
-    finishJob();
+    finishJob(pool);
     if (!ready) return;
     for (;;) {
-        seen = waitForJob(seen);
+        seen = waitForJob(pool, seen);
         switch (pool.job) {
             case Job::Search:
-                runSearch(*h);
+                runSearch(pool, *h);
                 break;
             case Job::ClearTable:
                 clearHashPart(*pool.table, h->index, pool.parts);
                 break;
             case Job::Leave:
                 if (static_cast<size_t>(h->index) > pool.keep) {
-                    h->ctx.reset();  // freed here, in parallel with the others
-                    finishJob();     // the main thread may now join and free *h
+                    h->ctx.reset();    // freed here, in parallel with the others
+                    finishJob(pool);   // the main thread may now join and free *h
                     return;
                 }
                 break;
         }
-        finishJob();
+        finishJob(pool);
     }
 }
 
 // Ends the helpers numbered above `keep`.
-void endHelpersAbove(size_t keep) {
+void endHelpersAbove(ThreadPool& pool, size_t keep) {
     if (pool.helpers.size() <= keep) return;
     pool.keep = keep;
-    startJob(Job::Leave);
-    waitForHelpers();
+    startJob(pool, Job::Leave);
+    waitForHelpers(pool);
     for (size_t i = keep; i < pool.helpers.size(); ++i) pool.helpers[i]->thread.join();
     pool.helpers.resize(keep);
 }
 
-Pool::~Pool() {
-    if (platform::joinHelpersAtExit()) {
-        endHelpersAbove(0);
-        return;
-    }
-    // Left asleep between jobs, for the process's end to stop.
-    for (auto& h : helpers) {
-        h->thread.detach();
-        (void)h.release();
-    }
-}
-
 // Starts up to `count` more helpers and waits until each has its context;
 // those the system refused a thread or the memory are left out.
-void startHelpers(size_t count) {
+void startHelpers(ThreadPool& pool, size_t count) {
     const size_t first = pool.helpers.size();
     try {
         pool.helpers.reserve(first + count);
@@ -219,7 +183,7 @@ void startHelpers(size_t count) {
             h = std::make_unique<Helper>();
             h->index = static_cast<int32_t>(pool.helpers.size()) + 1;
             pool.working.fetch_add(1, std::memory_order_relaxed);
-            h->thread = std::thread(helperMain, h.get(), pool.generation.load(std::memory_order_relaxed));
+            h->thread = std::thread(helperMain, &pool, h.get(), pool.generation.load(std::memory_order_relaxed));
         } catch (const std::bad_alloc&) {
             if (h) pool.working.fetch_sub(1, std::memory_order_relaxed);
             break;
@@ -229,7 +193,7 @@ void startHelpers(size_t count) {
         }
         pool.helpers.push_back(std::move(h));
     }
-    waitForHelpers();
+    waitForHelpers(pool);
     size_t kept = first;
     for (size_t i = first; i < pool.helpers.size(); ++i) {
         auto& h = pool.helpers[i];
@@ -246,15 +210,31 @@ void startHelpers(size_t count) {
 
 }  // namespace
 
+ThreadPool::ThreadPool() = default;
+
+ThreadPool::~ThreadPool() {
+    if (platform::joinHelpersAtExit()) {
+        endHelpersAbove(*this, 0);
+        return;
+    }
+    // Left asleep between jobs, for the process's end to stop, with the
+    // signals they sleep on.
+    for (auto& h : helpers) {
+        h->thread.detach();
+        (void)h.release();
+    }
+    (void)signals.release();
+}
+
 int32_t threadLimit() { return std::clamp(platform::threadsAllowed(), 1, MaxThreads); }
 
-int32_t prepareThreads(int32_t wanted) {
+int32_t prepareThreads(ThreadPool& pool, int32_t wanted) {
     wanted = std::clamp(wanted, 1, threadLimit());
     const auto helpersWanted = static_cast<size_t>(wanted - 1);
-    if (pool.helpers.size() > helpersWanted) endHelpersAbove(helpersWanted);
+    if (pool.helpers.size() > helpersWanted) endHelpersAbove(pool, helpersWanted);
     // A count already refused is not tried again at every search.
     if (pool.helpers.size() < helpersWanted && pool.refusedWanted != wanted) {
-        startHelpers(helpersWanted - pool.helpers.size());
+        startHelpers(pool, helpersWanted - pool.helpers.size());
     }
     const auto available = static_cast<int32_t>(pool.helpers.size()) + 1;
     if (available < wanted && pool.refusedWanted != wanted) {
@@ -265,11 +245,12 @@ int32_t prepareThreads(int32_t wanted) {
     return available;
 }
 
-Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
+Move searchWithThreads(ThreadPool& pool, Worker& ctx, int32_t wantedThreads) {
     // A level of strength is what one thread finds in its nodes: more
     // threads would only make it stronger, and its games unrepeatable. The
     // helpers stay as they are, asleep, for the next full-strength search.
-    const int32_t threads = ctx.limits->settings.level.limited ? 1 : prepareThreads(wantedThreads);
+    const int32_t threads = ctx.limits->settings.level.limited ? 1 : prepareThreads(pool, wantedThreads);
+    ctx.pool = &pool;
     startTimer(ctx.time, *ctx.limits);
     startSearchAge(*ctx.table);
     const uint64_t limit = ctx.limits->nodes;
@@ -283,7 +264,7 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     pool.nodesLeft.store(sharedLimit ? static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX)) : 0,
                          std::memory_order_relaxed);
     ctx.sharesNodeLimit = sharedLimit;
-    if (sharedLimit) ctx.nodeBudget = takeNodes();
+    if (sharedLimit) ctx.nodeBudget = takeNodes(pool);
 
     pool.root = ctx.position;
     pool.table = ctx.table;
@@ -294,21 +275,21 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
     pool.startUs = ctx.time.startUs;
     pool.deadlineUs.store(budgetEndUs(ctx.time), std::memory_order_relaxed);
     pool.helpersStopped.store(false, std::memory_order_relaxed);
-    platform::openTurns();
+    platform::openTurns(*pool.signals);
     for (const auto& h : pool.helpers) {
         h->ctx->sharesNodeLimit = sharedLimit;
-        h->ctx->nodeBudget = sharedLimit ? takeNodes() : NoNodeLimit;
+        h->ctx->nodeBudget = sharedLimit ? takeNodes(pool) : NoNodeLimit;
         h->ctx->tablebases = ctx.tablebases;
         h->nodes.store(0, std::memory_order_relaxed);
         h->tableHits.store(0, std::memory_order_relaxed);
     }
-    startJob(Job::Search);
+    startJob(pool, Job::Search);
 
     ctx.leadsHelpers = true;
     ctx.checkpointMask = LeaderCheckpointInterval - 1;
     const Move best = findBestMove(ctx);
-    stopHelpers();
-    waitForHelpers();
+    stopHelpers(pool);
+    waitForHelpers(pool);
     ctx.leadsHelpers = false;
     ctx.sharesNodeLimit = false;
     ctx.checkpointMask = DefaultCheckpointMask;
@@ -316,11 +297,12 @@ Move searchWithThreads(Worker& ctx, int32_t wantedThreads) {
 }
 
 bool extendNodeBudget(Worker& ctx) {
+    ThreadPool& pool = *ctx.pool;
     for (;;) {
-        if (const uint64_t part = takeNodes(); part > 0) {
+        if (const uint64_t part = takeNodes(pool); part > 0) {
             // A thread stopped meanwhile gives the part back.
             if (ctx.stopSignal->load(std::memory_order_relaxed)) {
-                giveBackNodes(part);
+                giveBackNodes(pool, part);
                 return false;
             }
             ctx.nodeBudget += part;
@@ -338,31 +320,32 @@ bool extendNodeBudget(Worker& ctx) {
 }
 
 void checkpointInParallel(Worker& ctx) {
+    ThreadPool& pool = *ctx.pool;
     if (ctx.helperIndex != 0) {
         ctx.nodesOut->store(ctx.searchNodes + ctx.quiesceNodes, std::memory_order_relaxed);
         ctx.tableHitsOut->store(ctx.tableHits, std::memory_order_relaxed);
         if (deadlinePassed(pool.deadlineUs.load(std::memory_order_relaxed))) {
-            stopHelpers();
+            stopHelpers(pool);
             ctx.searching = 0;
         }
-        platform::passTurn(pool.helpers[static_cast<size_t>(ctx.helperIndex - 1)]->turns);
+        platform::passTurn(*pool.signals, pool.helpers[static_cast<size_t>(ctx.helperIndex - 1)]->turns);
         return;
     }
     if (!ctx.searching) {
-        stopHelpers();
+        stopHelpers(pool);
         return;
     }
     const int64_t end = budgetEndUs(ctx.time);
     if (pool.deadlineUs.load(std::memory_order_relaxed) != end) pool.deadlineUs.store(end, std::memory_order_relaxed);
 }
 
-uint64_t helperNodes() {
+uint64_t helperNodes(const ThreadPool& pool) {
     uint64_t sum = 0;
     for (const auto& h : pool.helpers) sum += h->nodes.load(std::memory_order_relaxed);
     return sum;
 }
 
-uint64_t helperTableHits() {
+uint64_t helperTableHits(const ThreadPool& pool) {
     uint64_t sum = 0;
     for (const auto& h : pool.helpers) sum += h->tableHits.load(std::memory_order_relaxed);
     return sum;
@@ -370,10 +353,10 @@ uint64_t helperTableHits() {
 
 uint64_t totalNodes(const Worker& ctx) {
     const uint64_t own = ctx.searchNodes + ctx.quiesceNodes;
-    return ctx.leadsHelpers ? own + helperNodes() : own;
+    return ctx.leadsHelpers ? own + helperNodes(*ctx.pool) : own;
 }
 
-void clearHashWithThreads(TranspositionTable& table) {
+void clearHashWithThreads(ThreadPool& pool, TranspositionTable& table) {
     // A written table that is resident only moves on to its next epoch:
     // nothing to share out.
     if (pool.helpers.empty() || !hashClearTouchesMemory(table)) {
@@ -382,9 +365,9 @@ void clearHashWithThreads(TranspositionTable& table) {
     }
     pool.table = &table;
     pool.parts = static_cast<int32_t>(pool.helpers.size()) + 1;
-    startJob(Job::ClearTable);
+    startJob(pool, Job::ClearTable);
     clearHashPart(table, 0, pool.parts);
-    waitForHelpers();
+    waitForHelpers(pool);
     markHashCleared(table);
 }
 

@@ -20,11 +20,52 @@
 // That wait is kept short too: the helpers beyond one thread per processor
 // run at the lowest priority (on Linux, which sets it per thread).
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/threading.h"
 #include "search/context.h"
 
 namespace quendrel {
 
 constexpr int32_t MaxThreads = 1024;
+
+enum class Job : int32_t { Search, ClearTable, Leave };
+
+struct Helper;  // a helper thread and its worker (threads.cpp)
+
+// An engine's helpers and their hand-over. The main thread writes the job
+// and the helpers' set-up only while every helper is idle, then publishes
+// them by bumping `generation` (release); a helper reads them after seeing
+// the new generation (acquire) and reports done through `working`. During a
+// job the helper list is read by every thread and changed by none. A pool
+// starts with no helpers, and ends those it has when it goes.
+struct ThreadPool {
+    std::vector<std::unique_ptr<Helper>> helpers;
+    platform::WakeSignalsHandle signals = platform::makeWakeSignals();
+    Job job = Job::Search;
+    TranspositionTable* table = nullptr;  // Search and ClearTable: the main thread's table
+    int32_t parts = 1;                    // ClearTable: the table's shares, one per thread
+    size_t keep = 0;                      // Leave: helpers numbered above this end
+    Position root;                        // Search: the main thread's own copy changes as it searches
+    const SearchLimits* limits = &NoLimits;
+    int64_t startUs = 0;  // Search: where the main thread's clock counts from
+
+    std::atomic<uint32_t> generation{0};         // counts the jobs handed out; idle helpers wait on it
+    std::atomic<int32_t> working{0};             // helpers not done with the job (or not yet started)
+    std::atomic<int64_t> deadlineUs{INT64_MAX};  // the main thread's time budget runs out here
+    std::atomic<bool> helpersStopped{false};
+    std::atomic<int64_t> nodesLeft{0};  // "go nodes": the part of the limit no thread has taken yet
+    int32_t searchThreads = 1;          // threads in the search under way
+    int32_t refusedWanted = 0;          // the count whose shortfall was last reported
+
+    ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+    ~ThreadPool();
+};
 
 // The most threads the engine can search with here: MaxThreads, or in the
 // browser the helpers' workers set aside before the engine started (a worker
@@ -36,15 +77,15 @@ int32_t threadLimit();
 // or fewer when the system refused to start more (said once per count, in
 // an info string). Starts or ends helper threads to match `wanted`
 // (1..threadLimit()) and returns once the new ones are ready to search.
-int32_t prepareThreads(int32_t wanted);
+int32_t prepareThreads(ThreadPool& pool, int32_t wanted);
 
 // findBestMove on the main thread's context, under the limits it points
-// to, with the helpers of `threads` (the Threads option) searching alongside
+// to, with `threads` threads of the pool (the Threads option) searching alongside
 // until it returns. With one thread, or below full strength (a level is
 // one thread's search), it is findBestMove itself. The table's
 // age moves on once, before any thread starts. "go nodes" counts every
 // thread's nodes: see extendNodeBudget.
-Move searchWithThreads(Worker& ctx, int32_t threads);
+Move searchWithThreads(ThreadPool& pool, Worker& ctx, int32_t threads);
 
 // "go nodes" in a parallel search. The limit is a common pool from which
 // each thread takes a part at a time (a smaller one as the pool runs low)
@@ -62,14 +103,14 @@ bool extendNodeBudget(Worker& ctx);
 uint64_t totalNodes(const Worker& ctx);
 
 // Every helper's nodes in the search that ended last.
-uint64_t helperNodes();
+uint64_t helperNodes(const ThreadPool& pool);
 
 // Every helper's table hits as last published (see totalTableHits).
-uint64_t helperTableHits();
+uint64_t helperTableHits(const ThreadPool& pool);
 
 // Clears the table; the memory work of a clear (zeroing, or mapping a new
 // table) is split among the main thread and the helpers there are.
-void clearHashWithThreads(TranspositionTable& table);
+void clearHashWithThreads(ThreadPool& pool, TranspositionTable& table);
 
 // The part of a checkpoint (search/checkpoint.cpp) that belongs to a
 // parallel search: a helper publishes its nodes and looks at the main

@@ -132,8 +132,8 @@ void applyHash(Engine& engine, int32_t megabytes) {
     }
     // The new table's pages are mapped now, a share by each search thread,
     // so that the first search does not stop at every page it writes.
-    prepareThreads(engine.options.threads);
-    clearHashWithThreads(table);
+    prepareThreads(engine.threads, engine.options.threads);
+    clearHashWithThreads(engine.threads, table);
 }
 
 int32_t currentHashMb(const Engine& engine) { return static_cast<int32_t>(hashBytes(engine.table) >> 20); }
@@ -151,7 +151,7 @@ void applyChess960(Engine& engine, int32_t on) {
 // The threads are started (or ended) now, so that "go" finds them ready.
 void applyThreads(Engine& engine, int32_t count) {
     engine.options.threads = count;
-    prepareThreads(count);
+    prepareThreads(engine.threads, count);
 }
 
 int32_t noValue(const Engine&) { return 0; }
@@ -291,8 +291,8 @@ void sendOptions() {
 }
 
 void clearSearchMemory(Engine& engine) {
-    prepareThreads(engine.options.threads);
-    clearHashWithThreads(engine.table);
+    prepareThreads(engine.threads, engine.options.threads);
+    clearHashWithThreads(engine.threads, engine.table);
     clearOrderingTables(engine.main);
 }
 

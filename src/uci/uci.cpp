@@ -301,7 +301,7 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
     ctx.limits = &engine.request;
     ctx.position = engine.position;  // the worker searches a copy of the game's position
     ctx.tablebases = &engine.tablebases;
-    const Move best = searchWithThreads(ctx, engine.options.threads);
+    const Move best = searchWithThreads(engine.threads, ctx, engine.options.threads);
     waitForRelease(session);
     session.searching = false;
     ctx.limits = &NoLimits;

@@ -25,6 +25,7 @@
 #include "core/random.h"
 #include "search/context.h"
 #include "search/limits.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "tablebase/settings.h"
 #include "uci/options.h"
@@ -52,19 +53,20 @@ struct SearchSession {
 // The engine the command loop talks to: the game (the position the GUI set
 // up), the option values, the endgame tables and their settings, the
 // levels' random draws, the session of input and answers, the transposition
-// table, and the main thread's worker, which searches a copy of the game's
-// position so that the game is never the search's scratch; the engine lends
-// it (and through it every helper) its endgame tables for each search. It is
-// large (the worker's caches): start-up keeps it in static storage, a test
-// on the heap. It is made with a transposition table of the default size
-// (its pages not yet mapped), which the main worker searches with. The
-// helper threads are still the process's own.
+// table, the helper threads (none until the Threads option asks for them),
+// and the main thread's worker, which searches a copy of the game's position
+// so that the game is never the search's scratch; the engine lends it (and
+// through it every helper) its endgame tables for each search. It is large
+// (the worker's caches): start-up keeps it in static storage, a test on the
+// heap. It is made with a transposition table of the default size (its
+// pages not yet mapped), which the main worker searches with.
 struct Engine {
     Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
     TranspositionTable table;
+    ThreadPool threads;  // after the table: its helpers end before the table goes
     Position position;
     EngineOptions options;
     tb::Tablebases tablebases;

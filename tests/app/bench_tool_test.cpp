@@ -7,6 +7,7 @@
 #include "app/tools.h"
 #include "search/bench.h"
 #include "search/search_test_util.h"
+#include "search/threads.h"
 
 namespace quendrel {
 namespace {
@@ -42,11 +43,12 @@ TEST(Bench, BadThreadsHashOrExtraArgumentsAreRefused) {
 // The node total is the search's signature: every position starts from
 // cleared tables, so a second run must count exactly the same nodes.
 TEST(Bench, SameTotalEveryRun) {
+    ThreadPool pool;
     auto ctx = std::make_unique<testing::TestContext>();
     uint64_t totals[2] = {0, 0};
     for (uint64_t& total : totals) {
         for (int32_t i = 0; i < BenchPositionCount; ++i) {
-            const BenchResult r = benchPosition(*ctx, benchPositions[i], 3);
+            const BenchResult r = benchPosition(pool, *ctx, benchPositions[i], 3);
             ASSERT_TRUE(r.loaded) << benchPositions[i];
             EXPECT_NE(r.bestMove, NoMove) << benchPositions[i];
             total += r.nodes;
