@@ -26,10 +26,10 @@ void BM_PollIdlePipe(benchmark::State& state) {
         state.SkipWithError("pipe");
         return;
     }
-    setInputDescriptor(fds[0]);
+    LineInput input;
+    setInputDescriptor(input, fds[0]);
     std::string line;
-    for (auto _ : state) benchmark::DoNotOptimize(pollLine(line));
-    setInputDescriptor(0);
+    for (auto _ : state) benchmark::DoNotOptimize(pollLine(input, line));
     close(fds[0]);
     close(fds[1]);
 }

@@ -258,12 +258,12 @@ inline std::string checkLiveUciInput(Engine& engine, std::string_view data, Repl
     // line reader takes for the end of input.
     platform::InputPipe pipe;
     if (!platform::openInputPipe(session, pipe)) return "";
-    setInputDescriptor(pipe.readEnd);
+    setInputDescriptor(engine.input, pipe.readEnd);
 
     std::string fault;
     std::string line;
     int32_t readyReplies = 0;
-    while (nextLine(engine.session, line)) {
+    while (nextLine(engine, line)) {
         const detail::CommandOutcome outcome = detail::runCommand(engine, line, replies, true);
         fault = outcome.fault;
         readyReplies += outcome.readyReplies;
@@ -277,7 +277,7 @@ inline std::string checkLiveUciInput(Engine& engine, std::string_view data, Repl
     }
     // Whatever a "quit" or a fault left unread must not leak into the next
     // session.
-    while (nextLine(engine.session, line)) {
+    while (nextLine(engine, line)) {
     }
     platform::closeInputPipe(pipe);
     engine.main.pollInput = nullptr;

@@ -7,8 +7,16 @@
 
 namespace quendrel::platform {
 
-bool bytesWaiting(int fd) {
-    pollfd request{fd, POLLIN, 0};
+struct InputSource {
+    int fd;
+};
+
+void InputSourceDeleter::operator()(InputSource* source) const { delete source; }
+
+InputSourceHandle openInput(int fd) { return InputSourceHandle(new InputSource{fd}); }
+
+bool bytesWaiting(InputSource& source) {
+    pollfd request{source.fd, POLLIN, 0};
     int ready;
     do {
         ready = poll(&request, 1, 0);
@@ -17,10 +25,10 @@ bool bytesWaiting(int fd) {
     return ready != 0;
 }
 
-size_t readBytes(int fd, char* out, size_t capacity) {
+size_t readBytes(InputSource& source, char* out, size_t capacity) {
     ssize_t n;
     do {
-        n = read(fd, out, capacity);
+        n = read(source.fd, out, capacity);
     } while (n < 0 && errno == EINTR);
     return n > 0 ? static_cast<size_t>(n) : 0;
 }

@@ -24,9 +24,15 @@ EM_JS(int, quendrelInputRead, (char* out, int capacity), {
 
 namespace quendrel::platform {
 
-bool bytesWaiting(int) { return quendrelInputWaiting() != 0; }
+struct InputSource {};
 
-size_t readBytes(int, char* out, size_t capacity) {
+void InputSourceDeleter::operator()(InputSource* source) const { delete source; }
+
+InputSourceHandle openInput(int) { return InputSourceHandle(new InputSource); }
+
+bool bytesWaiting(InputSource&) { return quendrelInputWaiting() != 0; }
+
+size_t readBytes(InputSource&, char* out, size_t capacity) {
     const int count = quendrelInputRead(out, static_cast<int>(capacity));
     return count > 0 ? static_cast<size_t>(count) : 0;
 }

@@ -52,8 +52,9 @@ struct Relay {
     bool ended = false;
 };
 
-struct InputHandle {
-    int fd = -1;
+}  // namespace
+
+struct InputSource {
     HANDLE handle = INVALID_HANDLE_VALUE;
     Source source = Source::File;
     Relay* relay = nullptr;
@@ -61,7 +62,7 @@ struct InputHandle {
     bool quiet = false;
 };
 
-InputHandle current;
+namespace {
 
 void relayLoop(HANDLE handle, Relay* relay) {
     char chunk[RelayChunkBytes];
@@ -100,25 +101,6 @@ Source classify(HANDLE handle) {
     }
 }
 
-// The state for fd, set up when the descriptor is first used (before any
-// search: the command loop reads its first line blocking). The helper thread
-// and its queue, once started, live to the end of the process: the thread may
-// be blocked in a read that nothing cancels, and the process ending stops it,
-// so the queue is never destroyed under it.
-InputHandle& inputFor(int fd) {
-    if (current.fd == fd) return current;
-    current.fd = fd;
-    current.handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    current.source = classify(current.handle);
-    current.relay = nullptr;
-    current.quiet = false;
-    if (current.source == Source::Relayed) {
-        current.relay = new Relay;
-        std::thread(relayLoop, current.handle, current.relay).detach();
-    }
-    return current;
-}
-
 bool isLineEvent(const INPUT_RECORD& record) {
     return record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
            record.Event.KeyEvent.uChar.UnicodeChar == L'\r';
@@ -147,7 +129,7 @@ bool consoleLineWaiting(HANDLE console) {
 }
 
 // Whether a pipe or console has input now, asking the system.
-bool systemSaysWaiting(const InputHandle& input) {
+bool systemSaysWaiting(const InputSource& input) {
     if (input.source == Source::Console) return consoleLineWaiting(input.handle);
     DWORD available = 0;
     if (!PeekNamedPipe(input.handle, nullptr, 0, nullptr, &available, nullptr)) return true;
@@ -156,8 +138,25 @@ bool systemSaysWaiting(const InputHandle& input) {
 
 }  // namespace
 
-bool bytesWaiting(int fd) {
-    InputHandle& input = inputFor(fd);
+void InputSourceDeleter::operator()(InputSource* source) const { delete source; }
+
+// Set up when the descriptor is first read (before any search: the command
+// loop reads its first line blocking). The helper thread and its queue, once
+// started, live to the end of the process: the thread may be blocked in a
+// read that nothing cancels, and the process ending stops it, so the queue is
+// never destroyed under it, not even with the source that started it.
+InputSourceHandle openInput(int fd) {
+    InputSourceHandle input(new InputSource);
+    input->handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    input->source = classify(input->handle);
+    if (input->source == Source::Relayed) {
+        input->relay = new Relay;
+        std::thread(relayLoop, input->handle, input->relay).detach();
+    }
+    return input;
+}
+
+bool bytesWaiting(InputSource& input) {
     switch (input.source) {
         case Source::Pipe:
         case Source::Console: {
@@ -177,8 +176,7 @@ bool bytesWaiting(int fd) {
     return true;
 }
 
-size_t readBytes(int fd, char* out, size_t capacity) {
-    InputHandle& input = inputFor(fd);
+size_t readBytes(InputSource& input, char* out, size_t capacity) {
     if (input.source == Source::Relayed) {
         Relay& relay = *input.relay;
         std::unique_lock<std::mutex> guard(relay.lock);

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "platform/input.h"
-
 namespace quendrel {
 
 namespace {
@@ -12,17 +10,8 @@ constexpr size_t ReadChunkBytes = 4096;
 // Consumed text is dropped from the front of the buffer once it is this long.
 constexpr size_t CompactAfterBytes = 1 << 16;
 
-struct InputState {
-    int fd = 0;
-    std::string buffer;  // text read but not yet returned, from offset start
-    size_t start = 0;
-    bool ended = false;  // the descriptor reported end of input or an error
-};
-
-InputState input;
-
 // Moves the next whole line out of the buffer.
-bool takeLine(std::string& line) {
+bool takeLine(LineInput& input, std::string& line) {
     const size_t end = input.buffer.find('\n', input.start);
     if (end == std::string::npos) return false;
     line.assign(input.buffer, input.start, end - input.start);
@@ -38,7 +27,7 @@ bool takeLine(std::string& line) {
 }
 
 // After the end of input, whatever is left is the last line.
-bool takeRest(std::string& line) {
+bool takeRest(LineInput& input, std::string& line) {
     if (input.start == input.buffer.size()) return false;
     line.assign(input.buffer, input.start);
     input.buffer.clear();
@@ -46,10 +35,15 @@ bool takeRest(std::string& line) {
     return true;
 }
 
+platform::InputSource& sourceOf(LineInput& input) {
+    if (!input.source) input.source = platform::openInput(input.fd);
+    return *input.source;
+}
+
 // One read into the buffer; false (and the end marked) when nothing came.
-bool fill() {
+bool fill(LineInput& input) {
     char chunk[ReadChunkBytes];
-    const size_t n = platform::readBytes(input.fd, chunk, sizeof chunk);
+    const size_t n = platform::readBytes(sourceOf(input), chunk, sizeof chunk);
     if (n == 0) {
         input.ended = true;
         return false;
@@ -60,25 +54,27 @@ bool fill() {
 
 }  // namespace
 
-bool readLine(std::string& line) {
+bool readLine(LineInput& input, std::string& line) {
     while (true) {
-        if (takeLine(line)) return true;
-        if (input.ended || !fill()) return takeRest(line);
+        if (takeLine(input, line)) return true;
+        if (input.ended || !fill(input)) return takeRest(input, line);
     }
 }
 
-bool pollLine(std::string& line) {
+bool pollLine(LineInput& input, std::string& line) {
     while (true) {
-        if (takeLine(line)) return true;
-        if (input.ended) return takeRest(line);
-        if (!platform::bytesWaiting(input.fd)) return false;
-        if (!fill()) return takeRest(line);
+        if (takeLine(input, line)) return true;
+        if (input.ended) return takeRest(input, line);
+        if (!platform::bytesWaiting(sourceOf(input))) return false;
+        if (!fill(input)) return takeRest(input, line);
     }
 }
 
-bool inputEnded() { return input.ended && input.start == input.buffer.size(); }
+bool inputEnded(const LineInput& input) { return input.ended && input.start == input.buffer.size(); }
 
-void setInputDescriptor(int fd) {
+void setInputDescriptor(LineInput& input, int fd) {
+    // Another descriptor is set up afresh at its first read.
+    if (fd != input.fd) input.source.reset();
     input.fd = fd;
     input.buffer.clear();
     input.start = 0;

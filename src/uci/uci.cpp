@@ -75,10 +75,10 @@ void requestStop(SearchSession& session) {
 // as a final "quit" would, once no later "go" waits: every search before
 // the last runs to its end and the last one is cut short, as the strong
 // engines answer a script of searches piped in.
-bool nobodyWaitsForTheAnswer(const SearchSession& session) {
+bool nobodyWaitsForTheAnswer(const SearchSession& session, const LineInput& input) {
     if (!session.searching) return false;
     if (session.quitRequested) return true;
-    if (!inputEnded()) return false;
+    if (!inputEnded(input)) return false;
     return session.holdBestMove || !session.endsByItself || !goIsPending(session);
 }
 
@@ -134,21 +134,21 @@ void beginCommand(SearchSession& session, bool searching, bool holdBestMove, boo
 // "quit": the lines after those wait, unread, until the command has given
 // the answer they are owed, so that an "isready" after a "stop" is answered
 // after the "bestmove", and nothing after a "quit" is read at all.
-void readDuringCommand(SearchSession& session) {
+void readDuringCommand(SearchSession& session, LineInput& input) {
     std::string line;
-    while (!session.stopRequested && !session.quitRequested && pollLine(line)) {
+    while (!session.stopRequested && !session.quitRequested && pollLine(input, line)) {
         handleLineDuringCommand(session, line);
     }
-    if (!session.stopRequested && nobodyWaitsForTheAnswer(session)) requestStop(session);
+    if (!session.stopRequested && nobodyWaitsForTheAnswer(session, input)) requestStop(session);
 }
 
 // After "go infinite" or "go ponder" the answer waits for "stop",
 // "ponderhit" or "quit", even when the search has ended by itself; at the
 // end of input nobody is left to release it.
-void waitForRelease(SearchSession& session) {
+void waitForRelease(SearchSession& session, LineInput& input) {
     std::string line;
     while (session.holdBestMove) {
-        if (session.quitRequested || !readLine(line)) {
+        if (session.quitRequested || !readLine(input, line)) {
             requestStop(session);
             break;
         }
@@ -157,9 +157,9 @@ void waitForRelease(SearchSession& session) {
 }
 
 bool pollPerftInput(void* owner) {
-    SearchSession& session = static_cast<Engine*>(owner)->session;
-    readDuringCommand(session);
-    return session.stopRequested;
+    Engine& engine = *static_cast<Engine*>(owner);
+    readDuringCommand(engine.session, engine.input);
+    return engine.session.stopRequested;
 }
 
 // ---- "position" ----
@@ -302,7 +302,7 @@ void go(Engine& engine, const std::vector<std::string>& tokens) {
     ctx.position = engine.position;  // the worker searches a copy of the game's position
     ctx.tablebases = &engine.tablebases;
     const Move best = searchWithThreads(engine.threads, ctx, engine.options.threads);
-    waitForRelease(session);
+    waitForRelease(session, engine.input);
     session.searching = false;
     ctx.limits = &NoLimits;
     std::string answer = "bestmove " + moveToText(best);
@@ -341,13 +341,15 @@ bool handleCommand(Engine& engine, const std::string& line) {
 }
 
 void pollSearchInput(Worker& ctx) {
-    SearchSession& session = static_cast<Engine*>(ctx.pollOwner)->session;
-    readDuringCommand(session);
+    Engine& engine = *static_cast<Engine*>(ctx.pollOwner);
+    SearchSession& session = engine.session;
+    readDuringCommand(session, engine.input);
     if (session.stopRequested) ctx.searching = 0;
     if (session.ponderhit && ctx.time.pondering) switchToOwnTime(ctx.time, *ctx.limits);
 }
 
-bool nextLine(SearchSession& session, std::string& line) {
+bool nextLine(Engine& engine, std::string& line) {
+    SearchSession& session = engine.session;
     while (!session.pending.empty()) {
         line = std::move(session.pending.front());
         session.pending.pop_front();
@@ -356,7 +358,7 @@ bool nextLine(SearchSession& session, std::string& line) {
         // the position its script set up.
         if (!session.quitRequested || !isSearchLine(line)) return true;
     }
-    return !session.quitRequested && readLine(line);
+    return !session.quitRequested && readLine(engine.input, line);
 }
 
 void listenToInput(Engine& engine) {
@@ -382,7 +384,7 @@ void uciLoop(Engine& engine) {
     listenToInput(engine);
 
     std::string line;
-    while (nextLine(engine.session, line) && handleCommand(engine, line)) {
+    while (nextLine(engine, line) && handleCommand(engine, line)) {
     }
     engine.session.pending.clear();
 }

@@ -28,6 +28,7 @@
 #include "search/threads.h"
 #include "search/tt.h"
 #include "tablebase/settings.h"
+#include "uci/input.h"
 #include "uci/options.h"
 
 namespace quendrel {
@@ -52,14 +53,15 @@ struct SearchSession {
 
 // The engine the command loop talks to: the game (the position the GUI set
 // up), the option values, the endgame tables and their settings, the
-// levels' random draws, the session of input and answers, the transposition
-// table, the helper threads (none until the Threads option asks for them),
-// and the main thread's worker, which searches a copy of the game's position
-// so that the game is never the search's scratch; the engine lends it (and
-// through it every helper) its endgame tables for each search. It is large
-// (the worker's caches): start-up keeps it in static storage, a test on the
-// heap. It is made with a transposition table of the default size (its
-// pages not yet mapped), which the main worker searches with.
+// levels' random draws, the input it reads and the session of input and
+// answers, the transposition table, the helper threads (none until the
+// Threads option asks for them), and the main thread's worker, which
+// searches a copy of the game's position so that the game is never the
+// search's scratch; the engine lends it (and through it every helper) its
+// endgame tables for each search. It is large (the worker's caches):
+// start-up keeps it in static storage, a test on the heap. It is made with a
+// transposition table of the default size (its pages not yet mapped), which
+// the main worker searches with.
 struct Engine {
     Engine();
     Engine(const Engine&) = delete;
@@ -71,6 +73,7 @@ struct Engine {
     EngineOptions options;
     tb::Tablebases tablebases;
     RandomState choices{freshSeed()};
+    LineInput input;
     SearchSession session;
     SearchLimits request;  // the running search's: read by every thread until it has answered
     // A "position" line's position, built aside until the line proves sound;
@@ -91,9 +94,10 @@ void uciLoop(Engine& engine);
 void listenToInput(Engine& engine);
 
 // The next command: a line that waited during a search, else a line read
-// from the input (blocking). False at the end of input, and once the lines
-// that waited before a "quit" are taken (a search among them is dropped).
-bool nextLine(SearchSession& session, std::string& line);
+// from the engine's input (blocking). False at the end of input, and once
+// the lines that waited before a "quit" are taken (a search among them is
+// dropped).
+bool nextLine(Engine& engine, std::string& line);
 
 // Reads the lines that have already arrived, without blocking, and applies
 // what they ask of the search; safe to call before the search has started.

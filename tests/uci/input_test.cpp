@@ -9,17 +9,16 @@
 namespace quendrel {
 namespace {
 
-// Feeds the input layer through a pipe; standard input is restored after.
+// Feeds a line input of its own through a pipe.
 class PipeInput : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(pipe(fds), 0);
-        setInputDescriptor(fds[0]);
+        setInputDescriptor(input, fds[0]);
     }
     void TearDown() override {
         closeWriter();
         close(fds[0]);
-        setInputDescriptor(0);
     }
     void send(const std::string& text) {
         ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -29,23 +28,24 @@ protected:
         fds[1] = -1;
     }
     int fds[2] = {-1, -1};
+    LineInput input;
 };
 
 TEST_F(PipeInput, PollReturnsOnlyWholeLinesAndNeverBlocks) {
     std::string line;
-    EXPECT_FALSE(pollLine(line));
+    EXPECT_FALSE(pollLine(input, line));
     send("is");
-    EXPECT_FALSE(pollLine(line));
+    EXPECT_FALSE(pollLine(input, line));
     send("ready\nstop\ngo");
-    ASSERT_TRUE(pollLine(line));
+    ASSERT_TRUE(pollLine(input, line));
     EXPECT_EQ(line, "isready");
-    ASSERT_TRUE(pollLine(line));
+    ASSERT_TRUE(pollLine(input, line));
     EXPECT_EQ(line, "stop");
-    EXPECT_FALSE(pollLine(line));
+    EXPECT_FALSE(pollLine(input, line));
     send(" infinite\r\n");
-    ASSERT_TRUE(pollLine(line));
+    ASSERT_TRUE(pollLine(input, line));
     EXPECT_EQ(line, "go infinite\r");
-    EXPECT_FALSE(inputEnded());
+    EXPECT_FALSE(inputEnded(input));
 }
 
 TEST_F(PipeInput, LongLineComesWhole) {
@@ -54,9 +54,9 @@ TEST_F(PipeInput, LongLineComesWhole) {
     while (longLine.size() < 50000) longLine += " g1f3 g8f6 f3g1 f6g8";
     send(longLine + "\nisready\n");
     std::string line;
-    ASSERT_TRUE(readLine(line));
+    ASSERT_TRUE(readLine(input, line));
     EXPECT_EQ(line, longLine);
-    ASSERT_TRUE(readLine(line));
+    ASSERT_TRUE(readLine(input, line));
     EXPECT_EQ(line, "isready");
 }
 
@@ -64,23 +64,23 @@ TEST_F(PipeInput, EndOfInputAfterTheLastLine) {
     send("uci\nquit");  // the last line has no line feed
     closeWriter();
     std::string line;
-    ASSERT_TRUE(readLine(line));
+    ASSERT_TRUE(readLine(input, line));
     EXPECT_EQ(line, "uci");
-    ASSERT_TRUE(pollLine(line));
+    ASSERT_TRUE(pollLine(input, line));
     EXPECT_EQ(line, "quit");
-    EXPECT_TRUE(inputEnded());
-    EXPECT_FALSE(readLine(line));
-    EXPECT_FALSE(pollLine(line));
+    EXPECT_TRUE(inputEnded(input));
+    EXPECT_FALSE(readLine(input, line));
+    EXPECT_FALSE(pollLine(input, line));
 }
 
 TEST_F(PipeInput, EmptyLinesAreLines) {
     send("\n\nisready\n");
     std::string line = "x";
-    ASSERT_TRUE(readLine(line));
+    ASSERT_TRUE(readLine(input, line));
     EXPECT_EQ(line, "");
-    ASSERT_TRUE(pollLine(line));
+    ASSERT_TRUE(pollLine(input, line));
     EXPECT_EQ(line, "");
-    ASSERT_TRUE(readLine(line));
+    ASSERT_TRUE(readLine(input, line));
     EXPECT_EQ(line, "isready");
 }
 
