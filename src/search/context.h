@@ -39,6 +39,15 @@ inline const std::atomic<bool> NeverStopped{false};
 // It may clear searching to end the search.
 using InputPoll = void (*)(Worker& ctx);
 
+// A root line of a finished iteration: its move, its score, the bound that
+// score is (search/tt.h) and the iteration's depth; depth 0 while none is.
+struct RootLine {
+    Move move = NoMove;
+    int32_t score = 0;
+    uint8_t bound = 0;
+    int32_t depth = 0;
+};
+
 struct Worker {
     PlyEntry plyStack[MaxPly];
     PlyEntry* currentPly = plyStack;
@@ -76,6 +85,9 @@ struct Worker {
     // Progress reports while an iteration runs long.
     int64_t lastReportMs = 0;
     int32_t iterationDepth = 0;
+    // The line of the last iteration this thread accepted, in a one-line
+    // search: the move it answers, and what a parallel search chooses among.
+    RootLine finishedLine;
 
     // Parallel search. A helper has an index from 1 and publishes its node
     // count at every checkpoint; the main thread (index 0) counts the

@@ -102,14 +102,6 @@ Move fallbackMove(const Worker& ctx, const ScoredMove* list, int32_t n) {
     return n > 0 ? list[0].move : NoMove;
 }
 
-// A root line of a finished iteration: its move, its score and the bound
-// that score is.
-struct RootLine {
-    Move move = NoMove;
-    int32_t score = 0;
-    uint8_t bound = Exact;
-};
-
 // One of several root lines (MultiPV): its move, its exact score and its
 // variation, read from the table as soon as the move's own search ended.
 // The searches of the other root moves replace table entries, and a full
@@ -356,6 +348,7 @@ int32_t searchRoot(Worker& ctx, ScoredMove* list, int32_t n, int32_t depth, int3
 Move findBestMove(Worker& ctx) {
     ctx.searching = 1;
     ctx.rootBestMove = NoMove;
+    ctx.finishedLine = RootLine{};
     clearOrderingTables(ctx);
     ctx.currentPly = ctx.plyStack;
     ctx.searchNodes = 0;
@@ -390,8 +383,7 @@ Move findBestMove(Worker& ctx) {
 
     int32_t alpha = -MateScore;
     int32_t beta = MateScore;
-    RootLine last;  // the accepted line: the move to play, and the closing report
-    int32_t lastDepth = 0;
+    RootLine& last = ctx.finishedLine;  // the move to play, and the closing report
 
     for (int32_t i = 1;;) {
         ctx.iterationDepth = i;
@@ -401,8 +393,7 @@ Move findBestMove(Worker& ctx) {
         if (v >= beta && alpha != -MateScore) {
             // Fail high: the move that reached beta is good enough to play;
             // search the same depth again with the window open above.
-            last = {ctx.rootBestMove, v, LowerBound};
-            lastDepth = i;
+            last = {ctx.rootBestMove, v, LowerBound, i};
             endExtension(ctx.time);
             beta = MateScore;
             // A mate "go mate" asked for ends the search, and its line is
@@ -421,8 +412,7 @@ Move findBestMove(Worker& ctx) {
             // The line starts from this thread's own move: helper threads
             // may have stored another one for the root meanwhile.
             printInfo(ctx, ctx.startTimeMs, v, i, {Exact, 0, ctx.rootBestMove});
-            last = {ctx.rootBestMove, v, Exact};
-            lastDepth = i;
+            last = {ctx.rootBestMove, v, Exact, i};
             alpha = v - AspirationHalfWidth;
             beta = v + AspirationHalfWidth;
             if (n == 1) break;
@@ -437,7 +427,7 @@ Move findBestMove(Worker& ctx) {
     }
     // A stopped search closes with its last line again, counting every
     // node it really searched.
-    if (!ctx.searching && lastDepth > 0) printInfo(ctx, ctx.startTimeMs, last.score, lastDepth, {last.bound, 0, last.move});
+    if (!ctx.searching && last.depth > 0) printInfo(ctx, ctx.startTimeMs, last.score, last.depth, {last.bound, 0, last.move});
     return last.move != NoMove ? last.move : fallbackMove(ctx, list, n);
 }
 
