@@ -15,6 +15,7 @@
 #include "core/output.h"
 #include "platform/threading.h"
 #include "search/checkpoint.h"
+#include "search/report.h"
 #include "search/root.h"
 #include "search/tt.h"
 
@@ -158,6 +159,28 @@ void helperMain(ThreadPool* owner, Helper* h, uint32_t seen) {
     }
 }
 
+// The line a parallel search answers with: the deepest iteration any thread
+// finished, the main thread's at equal depth. Helpers that skip depths, or
+// get more of the processors than the main thread (which also reads the
+// input and keeps the clock), often finish an iteration beyond the main
+// thread's before the time is up; their line has searched the same root
+// deeper, with what every thread stored in the table. A proven win is never
+// given up for a line that does not show one. Null: the main thread's own.
+const RootLine* deepestHelperLine(const ThreadPool& pool, const Worker& ctx) {
+    const RootLine* chosen = nullptr;
+    int32_t depth = ctx.finishedLine.depth;
+    int32_t score = ctx.finishedLine.score;
+    for (const auto& h : pool.helpers) {
+        const RootLine& line = h->ctx->finishedLine;
+        if (line.depth <= depth || line.move == NoMove) continue;
+        if (score > MateThreshold && line.score < score) continue;
+        chosen = &line;
+        depth = line.depth;
+        score = line.score;
+    }
+    return chosen;
+}
+
 // Ends the helpers numbered above `keep`.
 void endHelpersAbove(ThreadPool& pool, size_t keep) {
     if (pool.helpers.size() <= keep) return;
@@ -287,9 +310,17 @@ Move searchWithThreads(ThreadPool& pool, Worker& ctx, int32_t wantedThreads) {
 
     ctx.leadsHelpers = true;
     ctx.checkpointMask = LeaderCheckpointInterval - 1;
-    const Move best = findBestMove(ctx);
+    Move best = findBestMove(ctx);
     stopHelpers(pool);
     waitForHelpers(pool);
+    // Several lines (MultiPV) are the main thread's alone.
+    if (ctx.limits->settings.multiPv == 1) {
+        if (const RootLine* line = deepestHelperLine(pool, ctx)) {
+            best = line->move;
+            // The GUI's last line is the one answered.
+            printInfo(ctx, ctx.startTimeMs, line->score, line->depth, {line->bound, 0, line->move});
+        }
+    }
     ctx.leadsHelpers = false;
     ctx.sharesNodeLimit = false;
     ctx.checkpointMask = DefaultCheckpointMask;

@@ -1,10 +1,11 @@
 #pragma once
 // The parallel search. Helper threads search the same root as the main
 // thread, each in a context of its own, and share what they find through
-// the transposition table alone. The main thread keeps everything a GUI
-// sees: input, time control, info lines and the move it answers, which is
-// the move of its own last finished iteration (the helpers' results reach
-// it through the table, and its line is the one its reports showed).
+// the transposition table. The main thread keeps everything a GUI sees:
+// input, time control, info lines and the move it answers. That move is
+// the one of the deepest iteration any thread finished (the main thread's
+// at equal depth), and a helper's line chosen so is reported last; with
+// several lines (MultiPV) the main thread's lines and move are the answer.
 //
 // Helper threads are started when the Threads option is set, not at "go":
 // each creates its context on its own thread, so that the context's pages

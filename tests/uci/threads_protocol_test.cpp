@@ -51,6 +51,37 @@ TEST_F(ThreadedProtocol, AnswersLikeOneThreadInForcedPositions) {
     }
 }
 
+// The answer is the deepest line any thread finished, which may be a
+// helper's: the last line the GUI sees with a move to play (an upper bound
+// names none) is the one answered, and no such line before it was deeper.
+TEST_F(ThreadedProtocol, TheLastLineIsTheOneAnswered) {
+    const std::string positions[] = {std::string("position fen ") + KiwipeteFen,
+                                     "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6"};
+    const char* goes[] = {"go movetime 150", "go wtime 4000 btime 4000 winc 40 binc 40"};
+    for (const int32_t threads : ThreadCounts) {
+        useThreads(threads);
+        for (const std::string& position : positions) {
+            for (const char* go : goes) {
+                std::vector<std::string> seen;
+                const std::string answer = runSearch(position, go, seen);
+                ASSERT_FALSE(answer.empty()) << threads << " threads, " << go;
+                std::string played;
+                int32_t deepest = 0;
+                int32_t playedDepth = 0;
+                for (const std::string& line : iterationLines(seen)) {
+                    if (hasWord(line, "upperbound")) continue;
+                    const int32_t depth = std::stoi(field(line, "depth"));
+                    deepest = std::max(deepest, depth);
+                    played = field(line, "pv");
+                    playedDepth = depth;
+                }
+                EXPECT_EQ(played, field(answer, "bestmove")) << threads << " threads, " << go << ": " << answer;
+                EXPECT_EQ(playedDepth, deepest) << threads << " threads, " << go;
+            }
+        }
+    }
+}
+
 TEST_F(ThreadedProtocol, StopIsreadyAndQuitDuringASearch) {
     for (const int32_t threads : ThreadCounts) {
         useThreads(threads);
