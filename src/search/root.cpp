@@ -62,12 +62,24 @@ int32_t keyRootMoves(Worker& ctx, ScoredMove* list) {
     return n;
 }
 
-// Helper threads spread over the iteration depths so that they are not all
-// in the same tree at the same moment: from depth 3 on, odd-numbered helpers
-// skip every other depth, helpers 1, 5, 9... the odd depths and 3, 7, 11...
-// the even ones; even-numbered helpers, like the main thread, skip none.
+// Helper threads spread over the iteration depths, so that they are not all
+// in the same tree at the same moment and some finish an iteration beyond
+// the main thread's (the deepest line finished is the one played: see
+// search/threads.h). From depth 3 on, each helper skips one depth in every
+// `period`, at an offset of its own: helpers 1 and 2 every other depth (the
+// even ones and the odd ones), helpers 3 to 6 one in four, 7 to 12 one in
+// six, and so on, so that more threads spread over more patterns. The main
+// thread skips none.
 bool skipsDepth(int32_t helperIndex, int32_t depth) {
-    return helperIndex % 2 == 1 && depth >= 3 && (depth + helperIndex / 2) % 2 == 1;
+    if (helperIndex == 0 || depth < 3) return false;
+    // Group g holds 2g helpers, each skipping one depth in 2g.
+    int32_t offset = helperIndex - 1;
+    int32_t period = 2;
+    while (offset >= period) {
+        offset -= period;
+        period += 2;
+    }
+    return (depth + offset) % period == 0;
 }
 
 int32_t nextIteration(const Worker& ctx, int32_t i) {
