@@ -19,7 +19,8 @@ import * as R from "./rules.js";
 import { withInfo, bestMoveKind, winningChances, lineMoves, scoreText } from "./evaluation.js";
 import { checkFen } from "./fen.js";
 import { exportPgn, importPgn, listGames } from "./pgn.js";
-import { reviewMarks, reviewPositions, summarise } from "./review.js";
+import { reviewMarks, reviewPositions, reviewRuns, summarise } from "./review.js";
+import { ReviewCrew, reviewEngineCount } from "./review-crew.js";
 import { acceptsDraw, naturalDelayMs, clocksAt } from "./game.js";
 import { saveState, loadState } from "./storage.js";
 import { createViews } from "./page-views.js";
@@ -71,7 +72,7 @@ const $ = (id) => document.getElementById(id);
 //   analysing  Analyse, the engine following the position shown
 //   playing    a game against the engine, not finished
 //   over       a game against the engine that has ended (Play tab)
-//   reviewing  the engine judging every position of the main line
+//   reviewing  the engines judging every position of the main line
 const Modes = ["board", "analysing", "playing", "over", "reviewing"];
 const tabOf = (mode) => (mode === "playing" || mode === "over" ? "play" : "analyse");
 
@@ -88,7 +89,7 @@ const ctrl = {
   game: { path: "", start: "", made: [], end: null },
   thinking: null,
   clock: new GameClock(),
-  review: null, // { index, paths, go, returnTo } while reviewing
+  review: null, // { returnTo, crew } while reviewing (review-crew.js)
   lastBench: null,
   uciokMs: null,
   uciokSinceNavigationMs: null,
@@ -439,36 +440,44 @@ function startReview() {
   }
   const returnTo = ctrl.mode === "over" ? "over" : "board";
   stopEngine();
-  ctrl.review = { index: 0, paths: reviewPositions(ctrl.tree), go: ctrl.settings.reviewGo, returnTo };
+  const engines = reviewEngineCount(navigator.hardwareConcurrency, reviewPositions(ctrl.tree).length);
+  const runs = reviewRuns(ctrl.tree, engines);
+  const hash = session.option("Hash");
+  const review = { returnTo, crew: null };
+  ctrl.review = review;
   setMode("reviewing");
-  reviewNext();
-}
-
-function reviewNext() {
-  const review = ctrl.review;
-  if (!review || ctrl.mode !== "reviewing") return;
-  say("review", `reviewing: ${Math.min(review.index, review.paths.length)} of ${review.paths.length} positions`);
-  if (review.index >= review.paths.length) {
-    finishReview();
-    return;
-  }
-  const path = review.paths[review.index];
-  T.setEval(ctrl.tree, path, undefined);
-  conductor.start("review", ctrl.tree, path, review.go, { MultiPV: 1, UCI_LimitStrength: "false" }, {
-    onInfo: (info) => engineInfo(path, info, 1),
+  review.crew = new ReviewCrew({
+    main: conductor,
+    openSession: (handlers) => new EngineSession({ threads: 1, ...handlers }),
+    count: Math.min(engines, runs.length),
+    tree: ctrl.tree,
+    runs,
+    go: ctrl.settings.reviewGo,
+    options: { MultiPV: 1, UCI_LimitStrength: "false" },
+    // What the page's engine was told outside its searches, for the others.
+    helperOptions: { UCI_ShowWDL: "true", ...(hash && ctrl.settings.hash && ctrl.settings.hash !== hash.default ? { Hash: ctrl.settings.hash } : {}) },
+    onSearch: (path) => T.setEval(ctrl.tree, path, undefined),
+    onInfo: (path, info) => engineInfo(path, info, 1),
+    onProgress: () => sayReviewProgress(review),
+    onFinished: () => {
+      if (ctrl.review === review) finishReview();
+    },
     onRefused: (error) => {
       if (ctrl.review !== review) return;
       stopReview();
       say("review", "The engine refused a position of the review: " + error.message, "problem");
       changed();
     },
-    onBestMove: () => {
-      if (ctrl.review !== review) return;
-      ++review.index;
-      reviewNext();
-    },
   });
+  review.crew.start();
+  if (ctrl.review === review) sayReviewProgress(review);
   renderButtons();
+}
+
+function sayReviewProgress(review) {
+  if (ctrl.review !== review) return;
+  const { crew } = review;
+  say("review", `reviewing: ${crew.searched} of ${crew.positions} positions` + (crew.count > 1 ? ` · ${crew.count} engines` : ""));
 }
 
 function finishReview() {
@@ -483,8 +492,8 @@ function finishReview() {
 function stopReview() {
   if (!ctrl.review) return;
   const returnTo = ctrl.review.returnTo;
+  ctrl.review.crew.stop();
   ctrl.review = null;
-  conductor.stop();
   if (ctrl.mode === "reviewing") setMode(returnTo);
   say("review", "review stopped");
 }
@@ -663,6 +672,7 @@ function startEngine(waited = false) {
       setStatus("engine failed", "failed");
       say("engine", message, "problem");
       ctrl.thinking = null;
+      if (ctrl.review) ctrl.review.crew.stop();
       ctrl.review = null;
       if (ctrl.mode === "analysing" || ctrl.mode === "reviewing") setMode("board");
       renderButtons();

@@ -66,13 +66,14 @@ export class Conductor {
     return messages.find((message) => message.includes("position unchanged") || /invalid fen/i.test(message)) || null;
   }
 
-  // The thread count for a job: a review uses every core the browser
-  // offers, within the engine's limit; the rest use the person's choice.
-  // The one place where Threads is decided.
+  // The thread count for a job: one for a review, which puts several
+  // engines side by side instead (review-crew.js); the person's choice for
+  // the rest, within the engine's limit. The one place where Threads is
+  // decided.
   threadsFor(kind, chosen = 1) {
     const option = this.session().option("Threads");
     if (!option) return undefined;
-    const wanted = kind === "review" ? globalThis.navigator?.hardwareConcurrency || 1 : chosen ?? 1;
+    const wanted = kind === "review" ? 1 : chosen ?? 1;
     return Math.max(option.min ?? 1, Math.min(option.max ?? 1, wanted));
   }
 

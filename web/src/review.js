@@ -42,20 +42,44 @@ export function positionValue(root, path, node) {
   return { chances: winningChances(best), cp, text, best: best.pv.length ? best : undefined };
 }
 
-// The positions a review searches, in the order it searches them: the main
-// line from its last position back to its first, leaving out finished ones
-// (no engine is asked about them). Walking backwards, with the engine's
-// table kept between the searches, each search finds the results of the
-// position after it already in the table: a tactic the game went on to show
-// is known when the move before it is judged, and the search is cheaper.
+// The positions a review searches: the main line's, leaving out finished
+// ones (no engine is asked about them), cut into runs of consecutive
+// positions, one run for a single engine, RunsPerEngine for each of several
+// (reviewed side by side, see review-crew.js). An engine takes a run with
+// its tables cleared and walks it from its last position back to its first,
+// keeping its table: each search finds the results of the positions after
+// it already there, so that a tactic the game went on to show is known when
+// the move before it is judged, and the search is cheaper. That knowledge
+// builds up over a few positions, so a run first searches the WarmUp
+// positions after its own (the next run's, which gives their results), to
+// start its walk about as well informed as a walk through the whole game. A run
+// depends on nothing outside it: for a given number of engines, the verdicts
+// are the same whichever engine searches which run, and in whatever order.
+// reviewPositions gives the positions in the order of the game; reviewRuns
+// the runs, [{ warmUp, paths }], each list in the order searched.
+export const RunsPerEngine = 2;
+export const WarmUp = 3;
+
 export function reviewPositions(root) {
   const end = mainlinePath(root);
   const paths = [];
-  for (let i = end.length; i >= 0; i -= IdLength) {
+  for (let i = 0; i <= end.length; i += IdLength) {
     const path = end.slice(0, i);
     if (!gameEnd(root, path)) paths.push(path);
   }
   return paths;
+}
+
+export function reviewRuns(root, engines = 1) {
+  const paths = reviewPositions(root);
+  const count = Math.max(1, Math.min(paths.length, engines > 1 ? engines * RunsPerEngine : 1));
+  const length = Math.ceil(paths.length / count);
+  const runs = [];
+  for (let first = 0; first < paths.length; first += length) {
+    const last = Math.min(paths.length, first + length);
+    runs.push({ warmUp: paths.slice(last, last + WarmUp).reverse(), paths: paths.slice(first, last).reverse() });
+  }
+  return runs;
 }
 
 // The main line's moves, each with the values before and after it.

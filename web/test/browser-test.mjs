@@ -610,6 +610,32 @@ await step("review: a marked move shows its better move; the export re-imported 
   check(!/review done/.test(await text(page, "#review-progress")), "\"review done\" stays beside a new game");
 });
 
+await step("review: engines side by side, stopped half way; nothing writes after the stop, analysis goes on", async () => {
+  await importOnPage(page, fs.readFileSync(path.join(root, "web", "tools", "games", "kasparov-topalov-1999.pgn"), "utf8"));
+  await page.select("#review-depth", "movetime 1000");
+  await page.click("#review");
+  const cores = await page.evaluate(() => navigator.hardwareConcurrency);
+  await waitFor(page, () => /^reviewing: [1-9]\d* of 88 positions/.test(document.getElementById("review-progress").textContent),
+    "a position reviewed");
+  const progress = await text(page, "#review-progress");
+  const engines = Math.min(8, cores);
+  check(engines === 1 ? !/engines/.test(progress) : progress.endsWith(` · ${engines} engines`), "the progress: " + progress);
+  await page.click("#review");
+  check((await text(page, "#review-progress")) === "review stopped", "no stop message: " + (await text(page, "#review-progress")));
+  check((await text(page, "#review")) === "Review game", "the button still says " + (await text(page, "#review")));
+  const evaluated = () => page.evaluate(() => {
+    const { ctrl, T } = window.quendrelPage;
+    return JSON.stringify(T.nodeList(ctrl.tree, T.mainlinePath(ctrl.tree)).map((n) => n.eval && n.eval.nodes));
+  });
+  const before = await evaluated();
+  await new Promise((resolve) => setTimeout(resolve, 1500));
+  check((await evaluated()) === before, "an engine went on writing after the stop");
+  check((await pageState(page)).mode === "board", "the page is still reviewing");
+  await page.click("#analyse");
+  await waitFor(page, () => document.querySelectorAll("#lines li").length > 0, "analysis after the stopped review");
+  await page.click("#stop");
+});
+
 await step("PGN: comments and glyphs shown and edited; headers and result; two games offer both", async () => {
   const pgn = [
     '[Event "Casual"]', '[White "Anderssen"]', '[Black "Dufresne"]', '[Result "1-0"]', '[Termination "Normal"]', "",

@@ -17,7 +17,7 @@ const { checkFen } = await load("fen.js");
 const { exportPgn, importPgn, listGames } = await load("pgn.js");
 const { withInfo, sortedLines, bestMoveKind, winningChances, percentages, wdlText } = await load("evaluation.js");
 const { parseInfo } = await load("uci-info.js");
-const { reviewMarks, reviewPositions, summarise, moveAccuracy } = await load("review.js");
+const { reviewMarks, reviewPositions, reviewRuns, summarise, moveAccuracy } = await load("review.js");
 const R = await load("rules.js");
 const G = await load("game.js");
 const { Conductor } = await load("conductor.js");
@@ -204,20 +204,28 @@ test("review: a move is marked by the drop in its side's winning chances, unless
   }
 });
 
-test("review order: the main line from its end back to its start, finished positions left out", () => {
+test("review order: runs of the main line, each from its end back after a warm-up, finished positions left out", () => {
   // The fool's mate with a variation: the variation is not reviewed, and the
-  // mate at the end is no search; the walk starts at the last position that
-  // has a move to find, so that each search finds the next one's results.
+  // mate at the end is no search.
   const tree = T.createTree(Start);
   const mate = play(tree, "", "f2f3", "e7e5", "g2g4", "d8h4");
   play(tree, mate.slice(0, T.IdLength), "g7g5", "e2e4");
   const plies = (paths) => paths.map((p) => p.length / T.IdLength);
-  assert.deepEqual(plies(reviewPositions(tree)), [3, 2, 1, 0]);
-  // A game that stops short of an end: its last position is searched too.
+  const runs = (root, engines) => reviewRuns(root, engines).map((run) => [plies(run.warmUp), plies(run.paths)]);
+  assert.deepEqual(plies(reviewPositions(tree)), [0, 1, 2, 3]);
+  // One engine walks the whole line from its last position that has a move
+  // to find, so that each search finds the next one's results.
+  assert.deepEqual(runs(tree, 1), [[[], [3, 2, 1, 0]]]);
+  // Several: two runs each (as far as the positions go), each run warmed up
+  // by the positions after it.
+  assert.deepEqual(runs(tree, 2), [[[3, 2, 1], [0]], [[3, 2], [1]], [[3], [2]], [[], [3]]]);
+  assert.deepEqual(runs(tree, 8), runs(tree, 2));
+  // A game that stops short of an end: its last position is searched too;
+  // runs cut the game from its start, the last one shorter.
   const open = T.createTree(Start);
-  play(open, "", "e2e4", "e7e5");
-  assert.deepEqual(plies(reviewPositions(open)), [2, 1, 0]);
-  assert.deepEqual(plies(reviewPositions(T.createTree(Start))), [0]);
+  play(open, "", "e2e4", "e7e5", "g1f3", "b8c6", "f1b5", "a7a6", "b5a4", "g8f6", "e1g1");
+  assert.deepEqual(runs(open, 2), [[[5, 4, 3], [2, 1, 0]], [[8, 7, 6], [5, 4, 3]], [[9], [8, 7, 6]], [[], [9]]]);
+  assert.deepEqual(runs(T.createTree(Start), 4), [[[], [0]]]);
 });
 
 test("tree: the named setters are what change a node's knowledge; an empty value removes it", () => {

@@ -1,7 +1,9 @@
 // Times the page's game review in headless Chromium: imports a PGN, reviews
 // it at a depth and prints the wall time, the CPU time of the browser's
-// processes (on a loaded machine the fairer figure: divided by the cores, it
-// is what an idle machine would take), the nodes, and the moves marked.
+// processes and of its busiest threads, the nodes (those of the results
+// kept), and the moves marked. Each of the review's engines searches on a
+// thread of its own, so on a loaded machine the busiest thread's CPU time is
+// the fairer figure: what the review would take on idle cores.
 // Needs a test build of the site (QUENDREL_TEST_HOOK=1 tools/build-web).
 //
 //   node web/tools/time-review.mjs [--site build-web/site] [--cpus 0-3]
@@ -12,7 +14,7 @@
 // plies (46-48: around 24. Rxd4 of the default game).
 //
 // --cpus pins the browser to those cores (taskset), so that
-// navigator.hardwareConcurrency, and with it the review's threads, is theirs.
+// navigator.hardwareConcurrency, and with it the number of engines, is theirs.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -33,14 +35,17 @@ const { values: options } = parseArgs({
   },
 });
 
-// CPU seconds (user and system) of a process and all its descendants.
-function cpuSeconds(rootPid) {
-  const stats = [];
+// CPU seconds (user and system) of each thread of a process and all its
+// descendants, by "pid/tid".
+function threadSeconds(rootPid) {
+  const stat = (file) => {
+    const text = fs.readFileSync(file, "utf8");
+    return text.slice(text.lastIndexOf(")") + 2).split(" ");
+  };
+  const parents = new Map();
   for (const name of fs.readdirSync("/proc").filter((n) => /^\d+$/.test(n))) {
     try {
-      const text = fs.readFileSync(`/proc/${name}/stat`, "utf8");
-      const fields = text.slice(text.lastIndexOf(")") + 2).split(" ");
-      stats.push({ pid: Number(name), ppid: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      parents.set(Number(name), Number(stat(`/proc/${name}/stat`)[1]));
     } catch {
       // the process ended meanwhile
     }
@@ -48,13 +53,29 @@ function cpuSeconds(rootPid) {
   const tree = new Set([rootPid]);
   for (let grew = true; grew; ) {
     grew = false;
-    for (const s of stats) {
-      if (tree.has(s.pid) || !tree.has(s.ppid)) continue;
-      tree.add(s.pid);
+    for (const [pid, ppid] of parents) {
+      if (tree.has(pid) || !tree.has(ppid)) continue;
+      tree.add(pid);
       grew = true;
     }
   }
-  return stats.filter((s) => tree.has(s.pid)).reduce((sum, s) => sum + s.ticks, 0) / 100;
+  const seconds = new Map();
+  for (const pid of tree) {
+    try {
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        const fields = stat(`/proc/${pid}/task/${tid}/stat`);
+        seconds.set(`${pid}/${tid}`, (Number(fields[11]) + Number(fields[12])) / 100);
+      }
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  return seconds;
+}
+
+// The CPU seconds each thread spent between two readings, busiest first.
+function threadsBetween(before, after) {
+  return [...after].map(([id, s]) => s - (before.get(id) || 0)).sort((a, b) => b - a);
 }
 
 const server = spawn("python3", [path.join(root, "tools", "serve-web"), options.site, "--port", "0"], { stdio: ["ignore", "pipe", "inherit"] });
@@ -73,27 +94,34 @@ try {
   await page.click("#pgn-import");
   await page.waitForFunction(() => window.quendrelPage.ctrl.tree.children.length > 0, { timeout: 10000 });
   await page.select("#review-depth", options.go);
-  const cpuBefore = cpuSeconds(browser.process().pid);
+  const cpuBefore = threadSeconds(browser.process().pid);
   const started = Date.now();
   await page.click("#review");
   await page.waitForFunction(() => document.getElementById("review-progress").textContent === "review done", { timeout: 0, polling: 100 });
   const seconds = (Date.now() - started) / 1000;
-  const cpu = cpuSeconds(browser.process().pid) - cpuBefore;
-  const result = await page.evaluate(() => {
-    const { ctrl, T, session } = window.quendrelPage;
+  const threads = threadsBetween(cpuBefore, threadSeconds(browser.process().pid));
+  const cpu = threads.reduce((sum, t) => sum + t, 0);
+  const result = await page.evaluate(async () => {
+    const { ctrl, T } = window.quendrelPage;
+    const { reviewPositions } = await import("./review.js");
+    const { reviewEngineCount } = await import("./review-crew.js");
     const moves = T.nodeList(ctrl.tree, T.mainlinePath(ctrl.tree)).slice(1);
     return {
       cores: navigator.hardwareConcurrency,
-      threads: session.option("Threads")?.max,
+      engines: reviewEngineCount(navigator.hardwareConcurrency, reviewPositions(ctrl.tree).length),
       nodes: moves.reduce((sum, n) => sum + (n.eval?.nodes || 0), 0) + (ctrl.tree.eval?.nodes || 0),
       plies: moves.length,
       scores: moves.map((n, i) => `ply ${i + 1} ${n.san}: ${n.review?.eval ?? "?"} d${n.eval?.depth ?? 0} ${(n.eval?.lines[0]?.pv || []).slice(0, 5).join(" ")}`),
       marked: moves.map((n, i) => n.review?.kind && `${Math.floor(i / 2) + 1}.${i % 2 ? ".." : ""}${n.san} ${n.review.kind} (${n.review.better} was best)`).filter(Boolean),
     };
   });
-  console.log(`review "${options.go}" of ${result.plies} plies on cores ${options.cpus} (${result.cores} offered, Threads up to ${result.threads}): ` +
+  // Each engine searches on a thread of its own: the busiest threads' CPU
+  // time is what the review would take on idle cores.
+  const busiest = threads.slice(0, result.engines);
+  console.log(`review "${options.go}" of ${result.plies} plies on cores ${options.cpus} (${result.cores} offered, ${result.engines} engines): ` +
     `${seconds.toFixed(1)} s, ${cpu.toFixed(0)} CPU s (${(cpu / result.cores).toFixed(1)} s a core), ${(result.nodes / 1e6).toFixed(0)} M nodes, ` +
     `load average ${os.loadavg()[0].toFixed(0)}`);
+  console.log(`  the engines' threads: ${busiest.map((t) => t.toFixed(1)).join(", ")} CPU s (on idle cores about ${busiest[0].toFixed(0)} s)`);
   for (const mark of result.marked) console.log("  " + mark);
   const [from, to] = options.scores.split("-").map(Number);
   if (from) for (const line of result.scores.slice(from - 1, to)) console.log("  " + line);
