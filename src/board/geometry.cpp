@@ -126,6 +126,9 @@ void initSquareTables() {
 #if QUENDREL_PEXT_SLIDERS
     initPextTables();
 #endif
+#if QUENDREL_MAGIC_SLIDERS
+    initMagicTables();
+#endif
 }
 
 }  // namespace quendrel

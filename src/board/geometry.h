@@ -37,7 +37,7 @@ extern Bitboard betweenMask[64][64];
 
 void initSlidingTables();
 // Needs the sliding tables: betweenMask is computed with the lookups. Fills
-// the PEXT tables last where the engine uses them.
+// the PEXT or magic tables last where the engine uses them.
 void initSquareTables();
 
 // Every square of the rectangle spanned by a and b, bounds included.
@@ -71,15 +71,19 @@ inline Bitboard bishopAttacksKindergarten(Bitboard occ, Square s) {
 
 }  // namespace quendrel
 
+#include "board/magic.h"
 #include "board/pext.h"
 
 namespace quendrel {
 
 // The slider lookups the engine uses: by PEXT where that is the faster form
-// (board/pext.h), otherwise the kindergarten tables. Both give the same sets.
+// (board/pext.h), by magic multiplication in the browser (board/magic.h),
+// otherwise the kindergarten tables. All give the same sets.
 inline Bitboard rookAttacks(Bitboard occ, Square s) {
 #if QUENDREL_PEXT_SLIDERS
     return rookAttacksPext(occ, s);
+#elif QUENDREL_MAGIC_SLIDERS
+    return rookAttacksMagic(occ, s);
 #else
     return rookAttacksKindergarten(occ, s);
 #endif
@@ -88,6 +92,8 @@ inline Bitboard rookAttacks(Bitboard occ, Square s) {
 inline Bitboard bishopAttacks(Bitboard occ, Square s) {
 #if QUENDREL_PEXT_SLIDERS
     return bishopAttacksPext(occ, s);
+#elif QUENDREL_MAGIC_SLIDERS
+    return bishopAttacksMagic(occ, s);
 #else
     return bishopAttacksKindergarten(occ, s);
 #endif

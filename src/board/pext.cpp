@@ -2,6 +2,7 @@
 
 #if defined(QUENDREL_HAVE_PEXT)
 #include "board/geometry.h"
+#include "board/magic.h"
 
 namespace quendrel {
 
@@ -11,8 +12,6 @@ Bitboard rookPextAttacks[RookPextEntries];
 Bitboard bishopPextAttacks[BishopPextEntries];
 
 namespace {
-
-constexpr Bitboard Edges = FileA | FileH | Rank1 | Rank8;
 
 using Lookup = Bitboard (*)(Bitboard, Square);
 
@@ -32,23 +31,11 @@ void fill(PextSquare (&squares)[64], Bitboard* attacks, Bitboard (*maskOf)(Squar
     }
 }
 
-// A rook's rank and file without their end squares; the ends of a line that
-// the rook stands on are still ends.
-Bitboard rookMask(Square s) {
-    const Bitboard rank = rankMask[rankOf(s)] & ~(FileA | FileH);
-    const Bitboard file = fileMask[fileOf(s)] & ~(Rank1 | Rank8);
-    return (rank | file) & ~squareMasks[s].bit;
-}
-
-Bitboard bishopMask(Square s) {
-    return (squareMasks[s].diagonal | squareMasks[s].antiDiagonal) & ~Edges & ~squareMasks[s].bit;
-}
-
 }  // namespace
 
 void initPextTables() {
-    fill(rookPext, rookPextAttacks, rookMask, rookAttacksKindergarten);
-    fill(bishopPext, bishopPextAttacks, bishopMask, bishopAttacksKindergarten);
+    fill(rookPext, rookPextAttacks, rookBlockerMask, rookAttacksKindergarten);
+    fill(bishopPext, bishopPextAttacks, bishopBlockerMask, bishopAttacksKindergarten);
 }
 
 }  // namespace quendrel

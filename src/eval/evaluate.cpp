@@ -48,11 +48,11 @@ constexpr int32_t EnemyKingDistance = 11;
 constexpr int32_t OwnKingDistance = 6;
 
 // Taking a piece's attack set over from the reference record saves work
-// only where a fresh one costs multiplications and table lookups: a PEXT
-// lookup is cheaper than the test that it may be skipped (and than the
-// mispredicted branches that test brings). Either way the sets, and so every
-// score, are the same.
-constexpr bool ReuseAttackSets = !QUENDREL_PEXT_SLIDERS;
+// only where a fresh one costs several multiplications and table lookups: a
+// PEXT or magic lookup is cheaper than the test that it may be skipped (and
+// than the mispredicted branches that test brings). Either way the sets, and
+// so every score, are the same.
+constexpr bool ReuseAttackSets = !QUENDREL_PEXT_SLIDERS && !QUENDREL_MAGIC_SLIDERS;
 
 constexpr uint64_t ByteToFiles = 0x0101010101010101ULL;
 

@@ -66,45 +66,71 @@ TEST(SlidingAttacks, AgreeWithARayWalkForManyOccupancies) {
     }
 }
 
-// The PEXT tables hold what the kindergarten lookups give, for every square
-// and many occupancies (also where the build does not search with them).
-TEST(SlidingAttacks, PextAgreesWithKindergarten) {
-#if defined(QUENDREL_HAVE_PEXT)
-    initPextTables();
+using SliderLookup = Bitboard (*)(Bitboard, Square);
+
+// The indexed tables (PEXT or magic) hold what the kindergarten lookups give,
+// for every square and many occupancies, and every table entry: each subset
+// of a square's mask, with the squares outside the mask filled at random.
+void expectKindergartenSets(SliderLookup rook, SliderLookup bishop) {
     uint64_t x = 0x9E3779B97F4A7C15ULL;
-    for (int32_t round = 0; round < 3000; ++round) {
+    const auto next = [&x] {
         x ^= x << 13;
         x ^= x >> 7;
         x ^= x << 17;
+        return x;
+    };
+    for (int32_t round = 0; round < 3000; ++round) {
+        const Bitboard r = next();
         const Bitboard occ = round == 0   ? 0
                              : round == 1 ? ~Bitboard{0}
-                             : round % 3 == 0 ? x
-                             : round % 3 == 1 ? (x & (x >> 9))
-                                              : (x & (x >> 9) & (x >> 21));
+                             : round % 3 == 0 ? r
+                             : round % 3 == 1 ? (r & (r >> 9))
+                                              : (r & (r >> 9) & (r >> 21));
         for (Square s = 0; s < 64; ++s) {
-            ASSERT_EQ(rookAttacksPext(occ, s), rookAttacksKindergarten(occ, s)) << "rook " << s << " " << occ;
-            ASSERT_EQ(bishopAttacksPext(occ, s), bishopAttacksKindergarten(occ, s)) << "bishop " << s << " " << occ;
+            ASSERT_EQ(rook(occ, s), rookAttacksKindergarten(occ, s)) << "rook " << s << " " << occ;
+            ASSERT_EQ(bishop(occ, s), bishopAttacksKindergarten(occ, s)) << "bishop " << s << " " << occ;
         }
     }
-    // And every table entry: each subset of a square's mask, with the
-    // squares outside the mask filled at random.
     for (Square s = 0; s < 64; ++s) {
-        for (const Bitboard mask : {rookPext[s].mask, bishopPext[s].mask}) {
+        for (const Bitboard mask : {rookBlockerMask(s), bishopBlockerMask(s)}) {
             Bitboard subset = 0;
             do {
-                x ^= x << 13;
-                x ^= x >> 7;
-                x ^= x << 17;
-                const Bitboard occ = subset | (x & ~mask);
-                ASSERT_EQ(rookAttacksPext(occ, s), rookAttacksKindergarten(occ, s)) << "rook " << s << " " << occ;
-                ASSERT_EQ(bishopAttacksPext(occ, s), bishopAttacksKindergarten(occ, s)) << "bishop " << s;
+                const Bitboard occ = subset | (next() & ~mask);
+                ASSERT_EQ(rook(occ, s), rookAttacksKindergarten(occ, s)) << "rook " << s << " " << occ;
+                ASSERT_EQ(bishop(occ, s), bishopAttacksKindergarten(occ, s)) << "bishop " << s << " " << occ;
                 subset = (subset - mask) & mask;
             } while (subset != 0);
         }
     }
+}
+
+// Also where the build does not search with them.
+TEST(SlidingAttacks, PextAgreesWithKindergarten) {
+#if defined(QUENDREL_HAVE_PEXT)
+    initPextTables();
+    expectKindergartenSets(rookAttacksPext, bishopAttacksPext);
+    for (Square s = 0; s < 64; ++s) {
+        EXPECT_EQ(rookPext[s].mask, rookBlockerMask(s));
+        EXPECT_EQ(bishopPext[s].mask, bishopBlockerMask(s));
+    }
 #else
     GTEST_SKIP() << "the build does not target BMI2";
 #endif
+}
+
+TEST(SlidingAttacks, MagicAgreesWithKindergarten) {
+    initMagicTables();
+    expectKindergartenSets(rookAttacksMagic, bishopAttacksMagic);
+}
+
+// The masks are the rays without their ends and without the square itself.
+TEST(SlidingAttacks, BlockerMasks) {
+    const Bitboard b1ToG1 = 0x7EULL, a2ToA7 = 0x0001010101010100ULL;
+    EXPECT_EQ(rookBlockerMask(A1), b1ToG1 | a2ToA7);
+    EXPECT_EQ(popCount(rookBlockerMask(E4)), 10);
+    EXPECT_EQ(bishopBlockerMask(A1), 0x0040201008040200ULL);  // b2..g7
+    EXPECT_EQ(popCount(bishopBlockerMask(D4)), 9);
+    EXPECT_EQ(popCount(bishopBlockerMask(H8)), 6);
 }
 
 TEST(SlidingAttacks, OwnSquareAndEdgeBlockersDoNotMatter) {
