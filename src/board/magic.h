@@ -9,17 +9,13 @@
 // lookup: in WebAssembly, as the browser compiles it, the whole search runs
 // about 15% faster with them; natively they measured no faster than the
 // kindergarten lookups, whose tables are a hundred times smaller. So the
-// browser build uses these and the others do not, unless
-// QUENDREL_MAGIC_SLIDERS (0 or 1) is given explicitly.
+// browser build asks for these (QUENDREL_MAGIC_SLIDERS=1, set by the build)
+// and the others do not.
 
 #include "core/types.h"
 
 #if !defined(QUENDREL_MAGIC_SLIDERS)
-#if defined(__wasm__)
-#define QUENDREL_MAGIC_SLIDERS 1
-#else
 #define QUENDREL_MAGIC_SLIDERS 0
-#endif
 #endif
 
 namespace quendrel {
