@@ -131,6 +131,14 @@ inline std::string checkReplies(Engine& engine, const std::string& word, int32_t
         if (!has("Fen: ") || !has("Key: ") || !has("Checkers:")) return "\"d\" answered " + inQuotes(text);
         return "";
     }
+    if (word == "tb") {
+        // The probe's verdict first, then one indented line per root move.
+        if (lines.empty() || !startsWith(lines[0], "Tablebase: ")) return "\"tb\" answered " + inQuotes(text);
+        for (size_t i = 1; i < lines.size(); ++i) {
+            if (!startsWith(lines[i], "  ")) return "\"tb\" answered " + inQuotes(lines[i]);
+        }
+        return "";
+    }
     if (word == "eval") {
         if (lines.empty() || !startsWith(lines.back(), "Final evaluation: ")) return "\"eval\" answered " + inQuotes(text);
         return "";
