@@ -173,6 +173,16 @@ bool randomPosition(const tb::Material& m, RandomState& rng, Position& pos) {
 // Win, draw or loss as the game's value (the fifty-move rule aside).
 int32_t outcomeOf(int32_t wdl) { return (wdl > 0) - (wdl < 0); }
 
+// The folder's tables of one kind (".rtbw" or ".rtbz"), by name, in order.
+std::vector<std::string> tableNames(const std::string& folder, const std::string& extension) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() == extension) names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // Every position's value is the best of its moves' values, seen from the
 // mover: checked over random positions of every table in the folder, this
 // catches an encoding that sends some positions to the wrong index even
@@ -184,12 +194,7 @@ TEST(TablebaseProbe, ValuesAgreeWithTheirMovesOverEveryTable) {
     tb::registerTables(tables, folder, ignoreReport);
     RandomState rng{20261226};
     int32_t checked = 0;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".rtbw") names.push_back(entry.path().stem().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : tableNames(folder, ".rtbw")) {
         tb::Material m;
         ASSERT_TRUE(tb::parseTableName(name, m)) << name;
         int32_t faults = 0;
@@ -234,12 +239,7 @@ TEST(TablebaseProbe, DistancesAgreeWithTheirMovesOverEveryTable) {
     tb::registerTables(tables, folder, ignoreReport);
     RandomState rng{1226};
     int32_t checked = 0;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() == ".rtbz") names.push_back(entry.path().stem().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : tableNames(folder, ".rtbz")) {
         tb::Material m;
         ASSERT_TRUE(tb::parseTableName(name, m)) << name;
         int32_t faults = 0;
