@@ -337,7 +337,21 @@ export function kingSquare(fen, side) {
 }
 
 // How the position itself ends the game, or null: { result, reason, text }.
+// The graph, the move list and the review ask this of every position of the
+// game at each redraw, and the answer depends on the FEN alone: it is
+// remembered (a bounded cache, emptied when full).
+const outcomes = new Map();
+const OutcomeCacheSize = 4096;
+
 export function outcomeOf(fen) {
+  if (outcomes.has(fen)) return outcomes.get(fen);
+  if (outcomes.size >= OutcomeCacheSize) outcomes.clear();
+  const outcome = computeOutcome(fen);
+  outcomes.set(fen, outcome);
+  return outcome;
+}
+
+function computeOutcome(fen) {
   const chess = chessOf(fen);
   if (chess.isCheckmate()) {
     const winner = chess.turn() === "w" ? "Black" : "White";

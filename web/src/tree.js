@@ -163,8 +163,11 @@ export function gameEnd(root, path) {
   const node = list[list.length - 1];
   const outcome = outcomeOf(node.fen);
   if (outcome) return outcome;
+  // Only the positions since the last capture or pawn move can come again
+  // (the halfmove clock counts them), so the look back stops there.
   const key = positionKey(node.fen);
-  if (list.filter((other) => positionKey(other.fen) === key).length >= 3) {
+  const since = list.slice(Math.max(0, list.length - 1 - (Number(node.fen.split(" ")[4]) || 0)));
+  if (since.filter((other) => positionKey(other.fen) === key).length >= 3) {
     return { result: "1/2-1/2", reason: "repetition", text: "Draw by threefold repetition" };
   }
   if (Number(node.fen.split(" ")[4]) >= 100) {

@@ -71,6 +71,11 @@ test("finished positions", () => {
     ["4k3/8/8/8/8/8/8/R3K3 w Q - 100 80", [], "1/2-1/2", "fifty"],
     [Start, ["g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"], "1/2-1/2", "repetition"],
     [Start, ["g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1"], null, null],
+    // The first of the three comes right after a pawn move: the look back
+    // must reach it.
+    [Start, ["e2e4", "e7e5", "g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"], "1/2-1/2", "repetition"],
+    // A position from before a pawn move is not the same one again.
+    [Start, ["g1f3", "g8f6", "f3g1", "f6g8", "e2e3", "e7e6", "g1f3", "g8f6", "f3g1", "f6g8"], null, null],
     ["rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2", ["d8h4"], "0-1", "checkmate"],
   ];
   for (const [fen, moves, result, reason] of cases) {
