@@ -8,7 +8,7 @@
 //
 //   node web/tools/time-review.mjs [--site build-web/site] [--cpus 0-3]
 //       [--pgn web/tools/games/kasparov-topalov-1999.pgn] [--go "depth 12"]
-//       [--chromium /usr/bin/chromium] [--scores FROM-TO]
+//       [--chromium /usr/bin/chromium] [--scores FROM-TO] [--hash MB]
 //
 // --scores prints the score and line the review found after each of those
 // plies (46-48: around 24. Rxd4 of the default game).
@@ -32,6 +32,7 @@ const { values: options } = parseArgs({
     cpus: { type: "string", default: "0-3" },
     chromium: { type: "string", default: "/usr/bin/chromium" },
     scores: { type: "string", default: "" }, // plies FROM-TO whose scores are printed
+    hash: { type: "string" }, // the page's Hash select, in MB, before the review
   },
 });
 
@@ -94,12 +95,25 @@ try {
   await page.click("#pgn-import");
   await page.waitForFunction(() => window.quendrelPage.ctrl.tree.children.length > 0, { timeout: 10000 });
   await page.select("#review-depth", options.go);
+  if (options.hash) {
+    await page.select("#hash", options.hash);
+    await page.waitForFunction(() => document.body.dataset.engine === "ready", { timeout: 60000 });
+  }
   const cpuBefore = threadSeconds(browser.process().pid);
+  // The review's own engines end with it, and their threads with them: the
+  // last reading of each thread is kept.
+  const cpuSeen = new Map(cpuBefore);
+  const sample = () => {
+    for (const [id, s] of threadSeconds(browser.process().pid)) cpuSeen.set(id, s);
+  };
+  const sampler = setInterval(sample, 250);
   const started = Date.now();
   await page.click("#review");
   await page.waitForFunction(() => document.getElementById("review-progress").textContent === "review done", { timeout: 0, polling: 100 });
   const seconds = (Date.now() - started) / 1000;
-  const threads = threadsBetween(cpuBefore, threadSeconds(browser.process().pid));
+  clearInterval(sampler);
+  sample();
+  const threads = threadsBetween(cpuBefore, cpuSeen);
   const cpu = threads.reduce((sum, t) => sum + t, 0);
   const result = await page.evaluate(async () => {
     const { ctrl, T } = window.quendrelPage;
@@ -118,10 +132,12 @@ try {
   // Each engine searches on a thread of its own: the busiest threads' CPU
   // time is what the review would take on idle cores.
   const busiest = threads.slice(0, result.engines);
+  const others = threads.slice(result.engines, result.engines + 2);
   console.log(`review "${options.go}" of ${result.plies} plies on cores ${options.cpus} (${result.cores} offered, ${result.engines} engines): ` +
     `${seconds.toFixed(1)} s, ${cpu.toFixed(0)} CPU s (${(cpu / result.cores).toFixed(1)} s a core), ${(result.nodes / 1e6).toFixed(0)} M nodes, ` +
     `load average ${os.loadavg()[0].toFixed(0)}`);
-  console.log(`  the engines' threads: ${busiest.map((t) => t.toFixed(1)).join(", ")} CPU s (on idle cores about ${busiest[0].toFixed(0)} s)`);
+  console.log(`  the engines' threads: ${busiest.map((t) => t.toFixed(1)).join(", ")} CPU s (on idle cores about ${busiest[0].toFixed(0)} s); ` +
+    `the next busiest (the page's own): ${others.map((t) => t.toFixed(1)).join(", ")} CPU s`);
   for (const mark of result.marked) console.log("  " + mark);
   const [from, to] = options.scores.split("-").map(Number);
   if (from) for (const line of result.scores.slice(from - 1, to)) console.log("  " + line);
