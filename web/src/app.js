@@ -231,7 +231,21 @@ function engineInfo(path, info, multiPv) {
   const n = T.nodeAtPath(ctrl.tree, path);
   if (!n || !T.setEval(ctrl.tree, path, withInfo(n, info, multiPv))) return;
   if (path === ctrl.path) redrawEngine();
-  if (info.pv.length > 0) redrawGraph();
+  if (info.pv.length > 0) redrawGraphSoon();
+}
+
+// Engine lines come by the dozen a second, several engines' at once in a
+// review; the graph is redrawn at most every GraphRedrawMs for them, so that
+// drawing it takes no noticeable share of the cores the engines search on.
+const GraphRedrawMs = 100;
+let graphRedrawPending = false;
+function redrawGraphSoon() {
+  if (graphRedrawPending) return;
+  graphRedrawPending = true;
+  setTimeout(() => {
+    graphRedrawPending = false;
+    redrawGraph();
+  }, GraphRedrawMs);
 }
 
 function analysisLines() {
