@@ -8,7 +8,7 @@
 // otherwise take turns with the engine's.
 //
 //   node web/tools/compare-bench.mjs [--site build-web/site]
-//       [--native build/quendrel] [--cpus 2-3] [--rounds 5] [--depth N]
+//       [--native build/quendrel] [--cpus 2-3] [--rounds 5] [--args "DEPTH THREADS HASH"]
 //       [--chromium /usr/bin/chromium] [--js-flags "--no-wasm-dynamic-tiering"]
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -25,12 +25,12 @@ const { values: options } = parseArgs({
     native: { type: "string", default: path.join(root, "build", "quendrel") },
     cpus: { type: "string", default: "2-3" },
     rounds: { type: "string", default: "5" },
-    depth: { type: "string" },
+    args: { type: "string", default: "" }, // the bench's own arguments, as "quendrel bench" takes them
     chromium: { type: "string", default: "/usr/bin/chromium" },
     "js-flags": { type: "string", default: "" }, // V8's flags, to try the compiler's tiers
   },
 });
-const args = options.depth ? ["bench", options.depth] : ["bench"];
+const args = ["bench", ...options.args.split(/\s+/).filter(Boolean)];
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const middle = sorted.length >> 1;
